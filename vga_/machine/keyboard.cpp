@@ -1,0 +1,55 @@
+#include "machine/keyboard.h"
+
+namespace machine {
+
+bool Keyboard::type(Keystroke keystroke) {
+  {
+    std::lock_guard lock(mutex_);
+    if (count_ == capacity) return false;
+    entries_[(first_ + count_) % capacity] = keystroke;
+    ++count_;
+  }
+  typed_.notify_all();
+  return true;
+}
+
+void Keyboard::press_break() {
+  {
+    std::lock_guard lock(mutex_);
+    break_pressed_ = true;
+  }
+  typed_.notify_all();
+}
+
+std::optional<Keystroke> Keyboard::peek() const {
+  std::lock_guard lock(mutex_);
+  if (count_ == 0) return std::nullopt;
+  return entries_[first_];
+}
+
+std::optional<Keystroke> Keyboard::take() {
+  std::lock_guard lock(mutex_);
+  if (count_ == 0) return std::nullopt;
+  Keystroke keystroke = entries_[first_];
+  first_ = (first_ + 1) % capacity;
+  --count_;
+  return keystroke;
+}
+
+Keystroke Keyboard::wait_and_take() {
+  std::unique_lock lock(mutex_);
+  typed_.wait(lock, [this] { return count_ > 0; });
+  Keystroke keystroke = entries_[first_];
+  first_ = (first_ + 1) % capacity;
+  --count_;
+  return keystroke;
+}
+
+bool Keyboard::take_break() {
+  std::lock_guard lock(mutex_);
+  bool pressed = break_pressed_;
+  break_pressed_ = false;
+  return pressed;
+}
+
+}  // namespace machine
