@@ -1,0 +1,56 @@
+#pragma once
+
+// The screen and palette primitives every program carries: byte access to the
+// video window, the mode switch, the current colour, pixel plotting, one DAC
+// register and the counting wait.
+
+#include <cstdint>
+
+#include "dos/dos.h"
+
+#include "machine/memory.h"
+
+inline void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+  machine::store_byte(machine::physical_address(segment, offset), value);
+}
+
+inline uint8_t peek(uint16_t segment, uint16_t offset) {
+  return machine::load_byte(machine::physical_address(segment, offset));
+}
+
+inline void vga_setmode(uint16_t mode) {
+  REGS regs;
+  regs.ax = mode;
+  int86(0x10, &regs, &regs);
+}
+
+// The colour that the next plots store; any byte will do before the first set.
+inline uint8_t vga_color = 0;
+
+inline void vga_setcolor(uint8_t value) { vga_color = value; }
+
+inline void vga_drawpixel(int16_t row, int16_t column) {
+  uint16_t offset = static_cast<uint16_t>(static_cast<uint16_t>(row) * 320u + static_cast<uint16_t>(column));
+  poke(0xA000, offset, vga_color);
+}
+
+// Note the order: the third argument is blue and the fourth green.
+inline void vga_setpallet(uint16_t index, uint8_t red, uint8_t blue, uint8_t green) {
+  REGS regs;
+  regs.ax = 0x1010;
+  regs.bx = index;
+  regs.cx = static_cast<uint16_t>(green << 8 | blue);
+  regs.dx = static_cast<uint16_t>(red << 8);
+  int86(0x10, &regs, &regs);
+}
+
+// Counts from start to end inclusive. The empty asm makes every step real so an
+// optimising build cannot fold the loop. An end of 0xFFFFFFFF stops after
+// counting it rather than wrapping round for ever.
+inline void delay(uint32_t start, uint32_t end) {
+  if (start > end) return;
+  uint32_t counter = start;
+  do {
+    asm volatile("" : "+r"(counter));
+  } while (counter++ != end);
+}
