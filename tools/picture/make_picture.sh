@@ -21,7 +21,7 @@ levels=54
 lowest=5
 
 here=$(cd "$(dirname "$0")" && pwd)
-out="$here/../../picshow/image.pgm"
+out="$(cd "$here/../.." && pwd)/picshow/image.pgm"
 
 die() { echo "make_picture: $*" >&2; exit 1; }
 

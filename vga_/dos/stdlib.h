@@ -2,15 +2,7 @@
 
 // The C library's generator and the end of the process.
 
-#include <cstdint>
-
-namespace dos {
-
-void srand(uint16_t seed);
-int16_t rand();
-[[noreturn]] void exit(int status);
-
-}  // namespace dos
+#include "dos/services.h"
 
 using dos::srand;
 using dos::rand;

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/key_script.h"
+#include "display/display.h"
+#include "platform/settings.h"
+#include "support/program_run.h"
+
+using platform::ScriptKey;
+using platform::ScriptToken;
+
+namespace {
+
+std::map<std::string, std::string> fake_environment;
+
+const char* look_up_fake(const char* name) {
+  auto found = fake_environment.find(name);
+  return found == fake_environment.end() ? nullptr : found->second.c_str();
+}
+
+std::string setting_error(const std::map<std::string, std::string>& environment) {
+  fake_environment = environment;
+  try {
+    platform::read_settings(look_up_fake);
+  } catch (const platform::SettingError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(KeyScript, KeysBecomeTheirKeystrokes) {
+  struct Case {
+    const char* name;
+    uint8_t character;
+    uint8_t scan;
+  };
+  const Case cases[] = {
+      {"esc", 27, 1},   {"ESC", 27, 1},     {"enter", 13, 28},  {"space", 32, 57},  {"tab", 9, 15},
+      {"backspace", 8, 14}, {"up", 0, 72},  {"down", 0, 80},    {"left", 0, 75},    {"right", 0, 77},
+      {"home", 0, 71},  {"end", 0, 79},     {"pgup", 0, 73},    {"pgdn", 0, 81},    {"insert", 0, 82},
+      {"delete", 0, 83}, {"f1", 0, 59},     {"f10", 0, 68},     {"F12", 0, 134},    {"ctrl-a", 1, 30},
+      {"ctrl-c", 3, 46}, {"Ctrl-Z", 26, 44}, {"c", 'c', 46},    {"D", 'D', 32},     {"H", 'H', 35},
+      {"1", '1', 2},    {",", ',', 51},     {"~", '~', 41},     {"\\", '\\', 43},   {":", ':', 39},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptToken> tokens = platform::parse_key_script("VGA_KEYS", c.name);
+    ASSERT_EQ(tokens.size(), 1u) << c.name;
+    ASSERT_EQ(tokens[0].kind, ScriptToken::Kind::keys) << c.name;
+    ASSERT_EQ(tokens[0].keys.size(), 1u) << c.name;
+    EXPECT_EQ(tokens[0].keys[0].keystroke, (machine::Keystroke{c.character, c.scan})) << c.name;
+    EXPECT_FALSE(tokens[0].keys[0].is_break) << c.name;
+  }
+}
+
+TEST(KeyScript, TokensOfEveryKind) {
+  std::vector<ScriptToken> tokens =
+      platform::parse_key_script("VGA_KEYS", "  down,esc\tidle:7\n shot:/tmp/a.png dump:out/b.dump ctrl-break ");
+  ASSERT_EQ(tokens.size(), 5u);
+  ASSERT_EQ(tokens[0].keys.size(), 2u);
+  EXPECT_EQ(tokens[0].keys[0].keystroke, (machine::Keystroke{0, 80}));
+  EXPECT_EQ(tokens[0].keys[1].keystroke, (machine::Keystroke{27, 1}));
+  EXPECT_EQ(tokens[1].kind, ScriptToken::Kind::idle);
+  EXPECT_EQ(tokens[1].idle_count, 7u);
+  EXPECT_EQ(tokens[2].kind, ScriptToken::Kind::shot);
+  EXPECT_EQ(tokens[2].path, "/tmp/a.png");
+  EXPECT_EQ(tokens[3].kind, ScriptToken::Kind::dump);
+  EXPECT_EQ(tokens[3].path, "out/b.dump");
+  ASSERT_EQ(tokens[4].keys.size(), 1u);
+  EXPECT_TRUE(tokens[4].keys[0].is_break);
+  EXPECT_TRUE(platform::parse_key_script("VGA_KEYS", " \t\n").empty());
+}
+
+TEST(KeyScript, ErrorsNameTheTokenAndItsColumn) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"esc escape", "VGA_KEYS: unknown key name 'escape' (token 2, column 5)"},
+      {"up down,bogus", "VGA_KEYS: unknown key name 'bogus' (token 2, column 9)"},
+      {"idle:x", "VGA_KEYS: idle wants a count of asks, as in idle:10, not 'idle:x' (token 1, column 1)"},
+      {"a idle:", "VGA_KEYS: idle wants a count of asks, as in idle:10, not 'idle:' (token 2, column 3)"},
+      {"idle:99999999999", "VGA_KEYS: idle wants a count of asks, as in idle:10, not 'idle:99999999999' (token 1, column 1)"},
+      {"shot:", "VGA_KEYS: a file path must follow the colon in 'shot:' (token 1, column 1)"},
+      {"wait:5", "VGA_KEYS: unknown kind of token 'wait:5' (token 1, column 1)"},
+      {"esc,,up", "VGA_KEYS: empty key name in 'esc,,up' (token 1, column 1)"},
+      {"x ctrl-1", "VGA_KEYS: unknown key name 'ctrl-1' (token 2, column 3)"},
+      {"\xc3\xa9", "VGA_KEYS: unknown key name '\xc3\xa9' (token 1, column 1)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      platform::parse_key_script("VGA_KEYS", c.script);
+      ADD_FAILURE() << "accepted " << c.script;
+    } catch (const platform::SettingError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST(Settings, ReadsEveryValidSetting) {
+  fake_environment = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", "esc"}, {"VGA_TRACE", "t.log"}, {"VGA_TIME", "-86400"}};
+  platform::Settings settings = platform::read_settings(look_up_fake);
+  EXPECT_EQ(settings.display, "none");
+  ASSERT_TRUE(settings.key_script);
+  EXPECT_EQ(settings.key_script->size(), 1u);
+  EXPECT_EQ(settings.trace_path, "t.log");
+  EXPECT_EQ(settings.fixed_time, -86400);
+
+  fake_environment = {};
+  settings = platform::read_settings(look_up_fake);
+  EXPECT_TRUE(settings.display.empty());
+  EXPECT_FALSE(settings.key_script);
+  EXPECT_FALSE(settings.fixed_time);
+}
+
+TEST(Settings, BadValuesAreRejectedWithOneLine) {
+  EXPECT_EQ(setting_error({{"VGA_DISPLAY", "crt"}}),
+            "VGA_DISPLAY: unknown display 'crt' (token 1, column 1); choose one of " + display::display_names());
+  EXPECT_EQ(setting_error({{"VGA_TIME", "12x"}}), "VGA_TIME: not a whole number of seconds '12x' (token 1, column 3)");
+  EXPECT_EQ(setting_error({{"VGA_TIME", ""}}), "VGA_TIME: not a whole number of seconds '' (token 1, column 1)");
+  EXPECT_EQ(setting_error({{"VGA_TRACE", ""}}), "VGA_TRACE: an empty path (token 1, column 1); give a file to write");
+}
+
+// A bad setting stops the program before it switches any mode.
+TEST(Settings, TheProgramStopsBeforeAnyModeSwitch) {
+  struct Case {
+    Environment environment;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"VGA_KEYS", "esc esc nokey"}}, "VGA_KEYS: unknown key name 'nokey' (token 3, column 9)\n"},
+      {{{"VGA_TIME", "soon"}}, "VGA_TIME: not a whole number of seconds 'soon' (token 1, column 1)\n"},
+      {{{"VGA_DISPLAY", "crt"}}, "VGA_DISPLAY: unknown display 'crt' (token 1, column 1); choose one of " +
+                                     display::display_names() + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::string keys = c.environment[0].first == "VGA_KEYS" ? c.environment[0].second : "esc";
+    Environment extra = c.environment[0].first == "VGA_KEYS" ? Environment{} : c.environment;
+    ProgramRun run = run_program("picshow", keys, extra);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.error_output, c.message);
+    EXPECT_TRUE(lines_starting(run.trace, "mode").empty());
+  }
+}
+
+TEST(Settings, UnwritableShotOrTraceEndsTheRunNamingThePath) {
+  ProgramRun shot = run_program("picshow", "shot:/nonexistent-folder/a.png esc");
+  EXPECT_EQ(shot.status, 2);
+  EXPECT_EQ(shot.error_output, "VGA_KEYS: cannot write the shot /nonexistent-folder/a.png: No such file or directory\n");
+
+  ProgramRun dump = run_program("picshow", "dump:/nonexistent-folder/a.dump esc");
+  EXPECT_EQ(dump.status, 2);
+  EXPECT_EQ(dump.error_output, "VGA_KEYS: cannot write the dump /nonexistent-folder/a.dump: No such file or directory\n");
+
+  ProgramRun trace = run_program("picshow", "esc", {{"VGA_TRACE", "/nonexistent-folder/trace"}});
+  EXPECT_EQ(trace.status, 2);
+  EXPECT_EQ(trace.error_output, "VGA_TRACE: cannot write /nonexistent-folder/trace: No such file or directory\n");
+}

@@ -1,0 +1,77 @@
+#include "platform/process.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "display/display.h"
+#include "platform/trace.h"
+
+namespace platform {
+namespace {
+
+class PostedEnd final : public display::ProgramEnd {
+ public:
+  void post(int status) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!status_) status_ = status;
+    }
+    posted_.notify_all();
+  }
+
+  bool requested() const override {
+    std::lock_guard lock(mutex_);
+    return status_.has_value();
+  }
+
+  bool wait_ms(int milliseconds) const override {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return status_.has_value(); });
+  }
+
+  int status() const {
+    std::lock_guard lock(mutex_);
+    return *status_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable posted_;
+  std::optional<int> status_;
+};
+
+PostedEnd posted_end;
+bool program_beside_display = false;
+
+}  // namespace
+
+void end_process(int status, bool clean_up) {
+  flush_trace();
+  if (program_beside_display) {
+    posted_end.post(status & 0xFF);
+    // The main thread ends the process; this thread must not run on meanwhile.
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (clean_up) std::exit(status & 0xFF);
+  std::fflush(nullptr);
+  std::_Exit(status & 0xFF);
+}
+
+void fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  end_process(setting_error_status, false);
+}
+
+int run_beside_display(display::Display& display, void (*run_program)()) {
+  program_beside_display = true;
+  std::thread(run_program).detach();
+  int closed_status = display.run(posted_end);
+  return posted_end.requested() ? posted_end.status() : closed_status;
+}
+
+}  // namespace platform

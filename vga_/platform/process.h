@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Ends the process from the program's line of control. Without a display this
+// is the process's own end: with clean_up the C++ end-of-process clean-up runs,
+// as the C library's exit does, without it the process stops at once (a break).
+// With a display the status goes to the main thread, which closes the display
+// and ends the process, and the calling thread waits for that.
+[[noreturn]] void end_process(int status, bool clean_up);
+
+// Ends the run on a fault of the platform's inputs: one line on standard error, status 2.
+[[noreturn]] void fail(const std::string& message);
+
+inline constexpr int setting_error_status = 2;
+inline constexpr int break_status = 130;
+inline constexpr int script_ran_out_status = 3;
+
+}  // namespace platform
+
+namespace display {
+class Display;
+}
+
+namespace platform {
+
+// Runs the program on a thread of its own while the display runs on this one;
+// returns the status to end the process with once either has ended.
+int run_beside_display(display::Display& display, void (*run_program)());
+
+}  // namespace platform

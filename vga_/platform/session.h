@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/key_script.h"
+
+namespace platform {
+
+// What the settings and the chosen display decide about this run, read by the services.
+struct Session {
+  KeyScriptReader key_script;
+  // A display takes a person's keys, so an empty keyboard is worth waiting on.
+  bool person_can_type = false;
+  std::optional<int64_t> fixed_time;
+};
+
+Session& session();
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "platform/settings.h"
+
+#include <charconv>
+
+#include "display/display.h"
+
+namespace platform {
+namespace {
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+Settings read_settings(SettingLookup lookup) {
+  Settings settings;
+  if (const char* display_name = lookup("VGA_DISPLAY")) {
+    if (!display::find_display(display_name)) {
+      throw SettingError("VGA_DISPLAY: unknown display " + quoted(display_name) + " (token 1, column 1); choose one of " +
+                         display::display_names());
+    }
+    settings.display = display_name;
+  }
+  if (const char* keys = lookup("VGA_KEYS")) settings.key_script = parse_key_script("VGA_KEYS", keys);
+  if (const char* trace = lookup("VGA_TRACE")) {
+    if (*trace == '\0') throw SettingError("VGA_TRACE: an empty path (token 1, column 1); give a file to write");
+    settings.trace_path = trace;
+  }
+  if (const char* time = lookup("VGA_TIME")) {
+    std::string_view text = time;
+    int64_t seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+      throw SettingError("VGA_TIME: not a whole number of seconds " + quoted(text) + " (token 1, column " +
+                         std::to_string(end - text.data() + 1) + ")");
+    }
+    settings.fixed_time = seconds;
+  }
+  return settings;
+}
+
+}  // namespace platform

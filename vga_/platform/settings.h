@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/key_script.h"
+
+namespace platform {
+
+// A setting the platform cannot use; what() is the one line shown to the user.
+class SettingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+  // Empty when VGA_DISPLAY is not set, so the platform picks one.
+  std::string display;
+  std::optional<std::vector<ScriptToken>> key_script;
+  std::string trace_path;
+  std::optional<int64_t> fixed_time;
+};
+
+// Reads the VGA_ settings through lookup (getenv, or a test's table), which
+// returns null for an unset name. Throws SettingError.
+using SettingLookup = const char* (*)(const char* name);
+Settings read_settings(SettingLookup lookup);
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// The process's entry: reads the settings, sets up the machine and its display,
+// then runs the program's main as the DOS start-up code does.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "display/display.h"
+#include "dos/services.h"
+#include "machine/machine.h"
+#include "platform/process.h"
+#include "platform/session.h"
+#include "platform/settings.h"
+#include "platform/trace.h"
+
+// The program's own main, renamed by the build.
+int dos_main();
+
+namespace {
+
+[[noreturn]] void run_program() { dos::exit(dos_main()); }
+
+const char* read_environment(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
+int main() {
+  platform::Settings settings;
+  try {
+    settings = platform::read_settings(read_environment);
+  } catch (const platform::SettingError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return platform::setting_error_status;
+  }
+  if (!settings.trace_path.empty() && !platform::open_trace(settings.trace_path)) {
+    std::perror(("VGA_TRACE: cannot write " + settings.trace_path).c_str());
+    return platform::setting_error_status;
+  }
+
+  const display::DisplayEntry& entry =
+      settings.display.empty() ? display::default_display() : *display::find_display(settings.display);
+  machine::Machine& pc = machine::pc();
+  platform::Session& session = platform::session();
+  session.fixed_time = settings.fixed_time;
+  if (settings.key_script) session.key_script.load(std::move(*settings.key_script));
+  pc.generator.seed(1);
+
+  if (!entry.open) run_program();
+
+  std::unique_ptr<display::Display> display;
+  try {
+    display = entry.open(pc);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "VGA_DISPLAY: cannot open the %s display: %s\n", entry.name, error.what());
+    return platform::setting_error_status;
+  }
+  session.person_can_type = true;
+  pc.clock.use_real_time(true);
+  int status = platform::run_beside_display(*display, run_program);
+  display.reset();
+  platform::flush_trace();
+  std::fflush(nullptr);
+  // The program's thread may still be inside the machine, so no static destructors run.
+  std::_Exit(status);
+}
