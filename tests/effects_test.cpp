@@ -21,7 +21,6 @@ constexpr int last_walk_offset = 64320;
 using Window = std::array<uint8_t, window_size>;
 using Palette = std::array<machine::Rgb, 256>;
 
-
 // The C library generator the program draws from, in its start-up state.
 class Generator {
  public:
@@ -86,17 +85,11 @@ Window walked_window(uint8_t (*colour_at)(int offset)) {
   return window;
 }
 
-// The offset of the first byte that differs, or -1, so a failure names a place.
-int first_difference(const Window& actual, const Window& expected) {
+// The first place where a window or palette differs, or -1, so a failure names it.
+template <typename Entries>
+int first_difference(const Entries& actual, const Entries& expected) {
   auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
   return mismatch.first == actual.end() ? -1 : static_cast<int>(mismatch.first - actual.begin());
-}
-
-int first_difference(const Palette& actual, const Palette& expected) {
-  for (int index = 0; index < 256; ++index) {
-    if (!(actual[index] == expected[index])) return index;
-  }
-  return -1;
 }
 
 // A stage's script: a dump at each of the given polls (counted from 1, rising),
@@ -191,8 +184,8 @@ TEST(EffectsPalettePlay, RegistersFollowTheGeneratorAndSpare255) {
 
   Palette default_palette = read_dump(start).dac;
   Palette after_first_step = read_dump(first_step).dac;
-  // The generator's first four numbers, 346, 130, 10982 and 1090, give register
-  // 70 red 17, green 130 % 64 and blue 10982 % 255 % 64.
+  // The generator's first four numbers, 346, 130, 10982 and 1090, are green 91,
+  // blue 130, red 17 and register 70; the DAC keeps 6 bits of each level.
   EXPECT_EQ(after_first_step[70], (machine::Rgb{17, 27, 2}));
   Palette expected_after_first_step = default_palette;
   expected_after_first_step[70] = after_first_step[70];

@@ -34,13 +34,15 @@ struct DisplayEntry {
   const char* name;
   // Null for the headless run, which has no display and no second thread.
   DisplayFactory open;
-  // Whether it can be used here (a window needs a graphical session).
+  // Whether it can be used here without being asked for (a window needs a
+  // graphical session, the terminal display a terminal).
   bool (*available)();
 };
 
 const DisplayEntry* find_display(const std::string& name);
-// The display used when VGA_DISPLAY is not set: the first available one.
-const DisplayEntry& default_display();
+// The display used when VGA_DISPLAY is not set: the first available one, or
+// null when none can be used here.
+const DisplayEntry* default_display();
 std::string display_names();
 
 }  // namespace display

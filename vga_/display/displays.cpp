@@ -5,11 +5,13 @@
 namespace display {
 namespace {
 
-bool always() { return true; }
+// Headless runs are asked for by name only: a person who starts a program
+// expects to see it.
+bool never() { return false; }
 
 // In order of preference when VGA_DISPLAY is not set.
 const std::array displays = {
-    DisplayEntry{"none", nullptr, always},
+    DisplayEntry{"none", nullptr, never},
 };
 
 }  // namespace
@@ -21,11 +23,11 @@ const DisplayEntry* find_display(const std::string& name) {
   return nullptr;
 }
 
-const DisplayEntry& default_display() {
+const DisplayEntry* default_display() {
   for (const DisplayEntry& entry : displays) {
-    if (entry.available()) return entry;
+    if (entry.available()) return &entry;
   }
-  return displays.back();
+  return nullptr;
 }
 
 std::string display_names() {

@@ -38,8 +38,14 @@ int main() {
     return platform::setting_error_status;
   }
 
-  const display::DisplayEntry& entry =
-      settings.display.empty() ? display::default_display() : *display::find_display(settings.display);
+  const display::DisplayEntry* chosen =
+      settings.display.empty() ? display::default_display() : display::find_display(settings.display);
+  if (!chosen) {
+    std::fprintf(stderr, "VGA_DISPLAY: no display can be used here; set it to one of %s\n",
+                 display::display_names().c_str());
+    return platform::setting_error_status;
+  }
+  const display::DisplayEntry& entry = *chosen;
   machine::Machine& pc = machine::pc();
   platform::Session& session = platform::session();
   session.fixed_time = settings.fixed_time;

@@ -1,0 +1,34 @@
+# Sourced by the other scripts: makes sure the Debian packages the project
+# needs are there, installing them when this user can.
+
+# What building needs; what the tests need on top (a virtual X server for the window).
+build_packages=(cmake g++ make pkg-config libgtest-dev libsdl2-dev)
+test_packages=(xvfb xauth xdotool)
+
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local install=(apt-get install -y --no-install-recommends "${missing[@]}")
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${install[@]}"
+  elif sudo -n true 2>/dev/null; then
+    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive "${install[@]}"
+  else
+    echo "Some packages are missing. Install them with:" >&2
+    echo "  sudo ${install[*]}" >&2
+    exit 1
+  fi
+}
+
+# Configures and builds one preset, quietly unless something fails.
+build_preset() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$(nproc)"
+}
