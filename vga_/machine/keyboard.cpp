@@ -30,15 +30,16 @@ std::optional<Keystroke> Keyboard::peek() const {
 std::optional<Keystroke> Keyboard::take() {
   std::lock_guard lock(mutex_);
   if (count_ == 0) return std::nullopt;
-  Keystroke keystroke = entries_[first_];
-  first_ = (first_ + 1) % capacity;
-  --count_;
-  return keystroke;
+  return take_first();
 }
 
 Keystroke Keyboard::wait_and_take() {
   std::unique_lock lock(mutex_);
   typed_.wait(lock, [this] { return count_ > 0; });
+  return take_first();
+}
+
+Keystroke Keyboard::take_first() {
   Keystroke keystroke = entries_[first_];
   first_ = (first_ + 1) % capacity;
   --count_;

@@ -36,6 +36,9 @@ class Keyboard {
   bool take_break();
 
  private:
+  // With the mutex held and the buffer not empty.
+  Keystroke take_first();
+
   mutable std::mutex mutex_;
   std::condition_variable typed_;
   Keystroke entries_[capacity];
