@@ -109,6 +109,10 @@ TEST(Settings, ReadsEveryValidSetting) {
   EXPECT_EQ(settings.key_script->size(), 1u);
   EXPECT_EQ(settings.trace_path, "t.log");
   EXPECT_EQ(settings.fixed_time, -86400);
+  for (auto [speed, cycles_per_ms] : {std::pair{"max", 0u}, {"8086", 4770u}, {"486", 66000u}, {"2500", 2500u}}) {
+    fake_environment = {{"VGA_CPU", speed}};
+    EXPECT_EQ(platform::read_settings(look_up_fake).processor_speed, cycles_per_ms) << speed;
+  }
 
   fake_environment = {};
   settings = platform::read_settings(look_up_fake);
@@ -123,6 +127,11 @@ TEST(Settings, BadValuesAreRejectedWithOneLine) {
   EXPECT_EQ(setting_error({{"VGA_TIME", "12x"}}), "VGA_TIME: not a whole number of seconds '12x' (token 1, column 3)");
   EXPECT_EQ(setting_error({{"VGA_TIME", ""}}), "VGA_TIME: not a whole number of seconds '' (token 1, column 1)");
   EXPECT_EQ(setting_error({{"VGA_TRACE", ""}}), "VGA_TRACE: an empty path (token 1, column 1); give a file to write");
+  for (const char* speed : {"fast", "0", "", "386x", "99999999999", "MAX"}) {
+    EXPECT_EQ(setting_error({{"VGA_CPU", speed}}),
+              std::string("VGA_CPU: not a speed '") + speed +
+                  "' (token 1, column 1); use max, 8086, 286, 386, 486 or a number of emulated cycles per millisecond");
+  }
 }
 
 // A bad setting stops the program before it switches any mode.

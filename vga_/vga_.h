@@ -9,12 +9,15 @@
 #include "dos/dos.h"
 
 #include "machine/memory.h"
+#include "machine/processor.h"
 
 inline void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+  machine::spend_cycles(machine::cost::poke);
   machine::store_byte(machine::physical_address(segment, offset), value);
 }
 
 inline uint8_t peek(uint16_t segment, uint16_t offset) {
+  machine::spend_cycles(machine::cost::poke);
   return machine::load_byte(machine::physical_address(segment, offset));
 }
 
@@ -31,7 +34,8 @@ inline void vga_setcolor(uint8_t value) { vga_color = value; }
 
 inline void vga_drawpixel(int16_t row, int16_t column) {
   uint16_t offset = static_cast<uint16_t>(static_cast<uint16_t>(row) * 320u + static_cast<uint16_t>(column));
-  poke(0xA000, offset, vga_color);
+  machine::spend_cycles(machine::cost::plot);
+  machine::store_byte(machine::physical_address(0xA000, offset), vga_color);
 }
 
 // Note the order: the third argument is blue and the fourth green.
@@ -45,12 +49,20 @@ inline void vga_setpallet(uint16_t index, uint8_t red, uint8_t blue, uint8_t gre
 }
 
 // Counts from start to end inclusive. The empty asm makes every step real so an
-// optimising build cannot fold the loop. An end of 0xFFFFFFFF stops after
-// counting it rather than wrapping round for ever.
+// optimising build cannot fold the loop. It counts in blocks of up to 65536 steps
+// (a carry into the high half ends a block) and charges the emulated processor
+// for each block. An end of 0xFFFFFFFF stops after counting it rather than
+// wrapping round for ever.
 inline void delay(uint32_t start, uint32_t end) {
   if (start > end) return;
   uint32_t counter = start;
-  do {
-    asm volatile("" : "+r"(counter));
-  } while (counter++ != end);
+  for (;;) {
+    uint32_t block_end = (counter | 0xFFFFu) < end ? (counter | 0xFFFFu) : end;
+    uint32_t steps = block_end - counter + 1;
+    do {
+      asm volatile("" : "+r"(counter));
+    } while (counter++ != block_end);
+    machine::spend_cycles(uint64_t{steps} * machine::cost::delay_step);
+    if (block_end == end) return;
+  }
 }

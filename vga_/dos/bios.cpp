@@ -1,5 +1,6 @@
 #include "dos/services.h"
 #include "machine/machine.h"
+#include "machine/processor.h"
 #include "platform/trace.h"
 
 namespace dos {
@@ -13,8 +14,10 @@ void int86(int interrupt, REGS* in, REGS* out) {
     if (function == 0x00) {
       uint8_t mode = regs.ax & 0xFF;
       platform::trace("mode %x", mode & 0x7F);
+      machine::spend_cycles(machine::cost::mode_switch);
       video.set_mode(mode);
     } else if (regs.ax == 0x1010) {
+      machine::spend_cycles(machine::cost::set_dac_register);
       video.set_dac_register(regs.bx & 0xFF, regs.dx >> 8, regs.cx >> 8, regs.cx & 0xFF);
     }
   }

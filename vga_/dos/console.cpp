@@ -3,6 +3,7 @@
 
 #include "dos/services.h"
 #include "machine/machine.h"
+#include "machine/processor.h"
 #include "platform/process.h"
 #include "platform/session.h"
 #include "platform/trace.h"
@@ -65,12 +66,14 @@ machine::Keystroke wait_for_keystroke() {
 }  // namespace
 
 int kbhit() {
+  machine::spend_cycles(machine::cost::kbhit);
   int waiting = poll();
   platform::trace("kbhit %d", waiting);
   return waiting;
 }
 
 int getch() {
+  machine::spend_cycles(machine::cost::getch);
   int code;
   if (pending_scan) {
     code = *pending_scan;

@@ -2,6 +2,7 @@
 
 #include "dos/services.h"
 #include "machine/machine.h"
+#include "machine/processor.h"
 #include "platform/process.h"
 #include "platform/session.h"
 #include "platform/trace.h"
@@ -38,7 +39,10 @@ void srand(uint16_t seed) {
   machine::pc().generator.seed(seed);
 }
 
-int16_t rand() { return machine::pc().generator.next(); }
+int16_t rand() {
+  machine::spend_cycles(machine::cost::rand);
+  return machine::pc().generator.next();
+}
 
 void exit(int status) {
   platform::trace("exit %d", status & 0xFF);

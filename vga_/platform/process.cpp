@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "display/display.h"
+#include "machine/processor.h"
+#include "platform/session.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -51,6 +53,7 @@ bool program_beside_display = false;
 }  // namespace
 
 void end_process(int status, bool clean_up) {
+  if (session().trace_cycles) trace("cycles %llu", static_cast<unsigned long long>(machine::processor_clock.cycles));
   flush_trace();
   if (program_beside_display) {
     posted_end.post(status & 0xFF);

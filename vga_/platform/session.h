@@ -13,6 +13,8 @@ struct Session {
   // A display takes a person's keys, so an empty keyboard is worth waiting on.
   bool person_can_type = false;
   std::optional<int64_t> fixed_time;
+  // Whether the run ends by tracing the emulated cycles it used.
+  bool trace_cycles = false;
 };
 
 Session& session();

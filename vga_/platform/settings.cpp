@@ -3,11 +3,26 @@
 #include <charconv>
 
 #include "display/display.h"
+#include "machine/processor.h"
 
 namespace platform {
 namespace {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+uint32_t read_processor_speed(std::string_view text) {
+  if (text == "max") return 0;
+  for (const machine::ProcessorPreset& preset : machine::processor_presets) {
+    if (text == preset.name) return preset.cycles_per_ms;
+  }
+  uint32_t cycles_per_ms = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), cycles_per_ms);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || cycles_per_ms == 0) {
+    throw SettingError("VGA_CPU: not a speed " + quoted(text) + " (token 1, column 1); use max, 8086, 286, 386, " +
+                       "486 or a number of emulated cycles per millisecond");
+  }
+  return cycles_per_ms;
+}
 
 }  // namespace
 
@@ -35,6 +50,7 @@ Settings read_settings(SettingLookup lookup) {
     }
     settings.fixed_time = seconds;
   }
+  if (const char* speed = lookup("VGA_CPU")) settings.processor_speed = read_processor_speed(speed);
   return settings;
 }
 

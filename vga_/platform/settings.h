@@ -22,6 +22,9 @@ struct Settings {
   std::optional<std::vector<ScriptToken>> key_script;
   std::string trace_path;
   std::optional<int64_t> fixed_time;
+  // Emulated cycles per millisecond, 0 for as fast as this machine allows;
+  // unset when VGA_CPU is not given.
+  std::optional<uint32_t> processor_speed;
 };
 
 // Reads the VGA_ settings through lookup (getenv, or a test's table), which

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "dos/services.h"
 #include "machine/machine.h"
+#include "machine/processor.h"
 #include "platform/process.h"
 #include "platform/session.h"
 #include "platform/settings.h"
@@ -51,6 +52,10 @@ int main() {
   session.fixed_time = settings.fixed_time;
   if (settings.key_script) session.key_script.load(std::move(*settings.key_script));
   pc.generator.seed(1);
+  session.trace_cycles = settings.processor_speed.has_value();
+  uint32_t speed = settings.processor_speed.value_or(0);
+  // Headless, nobody watches the time pass: the cycles are counted, not waited for.
+  machine::set_processor_speed(speed, entry.open != nullptr);
 
   if (!entry.open) run_program();
 

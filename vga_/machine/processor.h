@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+// The emulated processor's speed. Every operation the programs use costs a
+// number of emulated cycles; the program's thread counts them, and when it runs
+// ahead of the set speed it sleeps. At the default speed (as fast as this
+// machine allows) nothing ever sleeps and the count costs one add.
+namespace machine {
+
+// What each operation costs in emulated cycles: 16-bit code as a compiler of the
+// time made it, on a 286/386-class processor (instruction times from the
+// processor manuals, rounded).
+namespace cost {
+// vga_setcolor and vga_drawpixel: two near calls with their frames (about 40),
+// the multiply by 320 (IMUL, 21), the add, loading ES and the byte store (about 25),
+// and the caller's loop (about 14).
+inline constexpr uint32_t plot = 100;
+// poke: a call, loading ES:DI from the arguments and one store.
+inline constexpr uint32_t poke = 30;
+// One step of the counting delay: a 32-bit increment and compare done as two
+// 16-bit halves (ADD/ADC, CMP/SBB) and the loop's jump.
+inline constexpr uint32_t delay_step = 12;
+// vga_setpallet: INT 10h in and out (about 70), the BIOS's dispatch and its
+// three OUTs to the DAC with the index write (about 150), and the call around it.
+inline constexpr uint32_t set_dac_register = 250;
+// A mode switch: the BIOS clears 64 KiB with REP STOSW (about 32768 × 3) and
+// loads 768 DAC levels through the data port.
+inline constexpr uint32_t mode_switch = 110000;
+// rand: the 32-bit multiply by 22695477 as three 16-bit MULs (about 25 each),
+// the add, the shift and the call.
+inline constexpr uint32_t rand = 120;
+// kbhit and getch: INT 21h into DOS, its check of the break flag and a call
+// to the keyboard BIOS (INT 16h); a key read also empties the buffer slot.
+inline constexpr uint32_t kbhit = 500;
+inline constexpr uint32_t getch = 600;
+}  // namespace cost
+
+// Only the program's thread touches these.
+struct ProcessorClock {
+  uint64_t cycles = 0;
+  // The count at which to look at the real clock next; never at full speed.
+  uint64_t next_check = UINT64_MAX;
+};
+
+inline ProcessorClock processor_clock;
+
+// Sleeps while the emulated time runs ahead of the real time.
+void keep_pace();
+
+inline void spend_cycles(uint64_t cycles) {
+  processor_clock.cycles += cycles;
+  if (processor_clock.cycles >= processor_clock.next_check) [[unlikely]] keep_pace();
+}
+
+// Cycles per millisecond of the named speed presets.
+struct ProcessorPreset {
+  const char* name;
+  uint32_t cycles_per_ms;
+};
+inline constexpr ProcessorPreset processor_presets[] = {
+    {"8086", 4770}, {"286", 12000}, {"386", 33000}, {"486", 66000},
+};
+
+// Sets the speed; 0 means as fast as this machine allows. With paced false the
+// cycles are counted but nobody waits for them (a headless run).
+void set_processor_speed(uint32_t cycles_per_ms, bool paced);
+
+}  // namespace machine
