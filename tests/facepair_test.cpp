@@ -11,12 +11,12 @@
 
 #include "../facepair/faces.h"
 #include "machine/vga.h"
+#include "support/facepair_screen.h"
 #include "support/program_run.h"
 
 namespace {
 
 using Sprite = std::array<uint8_t, sprite_size>;
-using Window = std::array<uint8_t, 65536>;
 
 // A walk reads 67 whole stored rows and the first byte of the next.
 constexpr int walk_bytes = 67 * 63 + 1;
@@ -234,51 +234,6 @@ TEST(FacepairTables, TheFrowningFaceHasAngularEyesAndAWavyMouth) {
   EXPECT_EQ(hole_rows(mouth, 51).first, 38);
 }
 
-// Where the four origins stand between passes.
-struct Origins {
-  int16_t sx1 = 20;
-  int16_t sy1 = 20;
-  int16_t sx2 = 57;
-  int16_t sy2 = 461;
-};
-
-std::ostream& operator<<(std::ostream& out, const Origins& origins) {
-  return out << "first face at " << origins.sx1 << "," << origins.sy1 << ", second at " << origins.sx2 << ","
-             << origins.sy2;
-}
-
-// What a drawing walk leaves: 16-bit offsets, so nothing is clipped and the
-// rectangle runs on across rows and round the end of the window.
-void draw_face(Window& window, const Sprite& sprite, int16_t row_origin, int16_t column_origin) {
-  for (int index = 0; index < walk_bytes; ++index) {
-    int row = row_origin + index / 63;
-    int column = column_origin + index % 63;
-    window[static_cast<uint16_t>(row * 320 + column)] = sprite[index];
-  }
-}
-
-Window expected_window(const Origins& origins) {
-  Window window{};
-  draw_face(window, sprite1, origins.sx1, origins.sy1);
-  draw_face(window, sprite2, origins.sx2, origins.sy2);
-  return window;
-}
-
-// Empty when the windows agree, else where and how much they differ.
-std::string window_difference(const Window& actual, const Window& expected) {
-  int differing = 0;
-  int first = -1;
-  for (int offset = 0; offset < 65536; ++offset) {
-    if (actual[offset] == expected[offset]) continue;
-    if (first < 0) first = offset;
-    ++differing;
-  }
-  if (differing == 0) return "";
-  return std::to_string(differing) + " bytes differ, the first at offset " + std::to_string(first) + " (row " +
-         std::to_string(first / 320) + ", column " + std::to_string(first % 320) + "): " +
-         std::to_string(actual[first]) + " instead of " + std::to_string(expected[first]);
-}
-
 // One key of a script, the codes getch hands over for it and the move it makes.
 struct KeyMove {
   const char* key;
@@ -347,7 +302,7 @@ TEST(FacepairScreen, StartsWithBothFacesOnDarkRedUnderItsFourColours) {
     drawn += 2;
   }
   EXPECT_EQ(std::count(dump.window.begin(), dump.window.end(), 0), 65536 - drawn) << "bytes drawn outside the faces";
-  EXPECT_EQ(window_difference(dump.window, expected_window({})), "");
+  EXPECT_EQ(window_difference(dump.window, faces_window({})), "");
 }
 
 TEST(FacepairKeys, EachKeyCodeMovesAtMostOneFaceBy30) {
@@ -362,7 +317,7 @@ TEST(FacepairKeys, EachKeyCodeMovesAtMostOneFaceBy30) {
     for (int code : {27, 120}) expected_reads.push_back("getch " + std::to_string(code));
     EXPECT_EQ(lines_starting(run.trace, "getch"), expected_reads);
     Origins origins = after({}, move);
-    EXPECT_EQ(window_difference(read_dump(dump_path).window, expected_window(origins)), "") << origins;
+    EXPECT_EQ(window_difference(read_dump(dump_path).window, faces_window(origins)), "") << origins;
   }
 }
 
@@ -391,7 +346,7 @@ TEST(FacepairScreen, AfterEveryPassShowsExactlyBothFacesAtTheirOrigins) {
       origins = after(origins, key_move(keys[step]));
       SCOPED_TRACE("sequence " + std::to_string(sequence_index) + ", key " + std::to_string(step + 1) + " " +
                    keys[step]);
-      EXPECT_EQ(window_difference(read_dump(dump_paths[step]).window, expected_window(origins)), "") << origins;
+      EXPECT_EQ(window_difference(read_dump(dump_paths[step]).window, faces_window(origins)), "") << origins;
     }
   }
 }
@@ -485,7 +440,7 @@ TEST(FacepairEnd, TheFacesStayWhileItWaitsForTheLastKey) {
             (std::vector<std::string>{"getch 120", "mode 3", "exit 0"}));
   Dump dump = read_dump(dump_path);
   EXPECT_EQ(dump.mode, 0x13);
-  EXPECT_EQ(window_difference(dump.window, expected_window(after({}, key_move("right")))), "");
+  EXPECT_EQ(window_difference(dump.window, faces_window(after({}, key_move("right")))), "");
 
   // Without that key the program is still waiting when the script runs out.
   ProgramRun waiting = run_program("facepair", "esc");

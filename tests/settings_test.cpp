@@ -113,12 +113,17 @@ TEST(Settings, ReadsEveryValidSetting) {
     fake_environment = {{"VGA_CPU", speed}};
     EXPECT_EQ(platform::read_settings(look_up_fake).processor_speed, cycles_per_ms) << speed;
   }
+  for (auto [aspect, square] : {std::pair{"4:3", false}, {"square", true}}) {
+    fake_environment = {{"VGA_ASPECT", aspect}};
+    EXPECT_EQ(platform::read_settings(look_up_fake).square_pixels, square) << aspect;
+  }
 
   fake_environment = {};
   settings = platform::read_settings(look_up_fake);
   EXPECT_TRUE(settings.display.empty());
   EXPECT_FALSE(settings.key_script);
   EXPECT_FALSE(settings.fixed_time);
+  EXPECT_FALSE(settings.square_pixels);
 }
 
 TEST(Settings, BadValuesAreRejectedWithOneLine) {
@@ -131,6 +136,10 @@ TEST(Settings, BadValuesAreRejectedWithOneLine) {
     EXPECT_EQ(setting_error({{"VGA_CPU", speed}}),
               std::string("VGA_CPU: not a speed '") + speed +
                   "' (token 1, column 1); use max, 8086, 286, 386, 486 or a number of emulated cycles per millisecond");
+  }
+  for (const char* aspect : {"16:9", "Square", "", "4:3 "}) {
+    EXPECT_EQ(setting_error({{"VGA_ASPECT", aspect}}),
+              std::string("VGA_ASPECT: unknown aspect '") + aspect + "' (token 1, column 1); use 4:3 or square");
   }
 }
 

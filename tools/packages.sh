@@ -1,9 +1,16 @@
 # Sourced by the other scripts: makes sure the Debian packages the project
 # needs are there, installing them when this user can.
 
-# What building needs; what the tests need on top (a virtual X server for the window).
+# What building needs; what the tests need on top (a virtual X server for the
+# window, with xdotool to type into it and ImageMagick to grab it; tmux for the
+# terminal).
 build_packages=(cmake g++ make pkg-config libgtest-dev libsdl2-dev)
-test_packages=(xvfb xauth xdotool)
+test_packages=(xvfb xauth xdotool imagemagick tmux)
+# What the fuzz targets need: clang and its libFuzzer and sanitizer runtimes.
+fuzz_packages=(clang libclang-rt-14-dev)
+# What the benchmarks need: Google Benchmark, and for the window's figures a
+# virtual X server that xdotool types into.
+bench_packages=(libbenchmark-dev xvfb xauth xdotool)
 
 ensure_packages() {
   local missing=()

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: tools/test.sh [preset]
-# The preset is default (optimised) or asan-ubsan. Tests that need a window run
+# Builds everything and runs every test: tools/test.sh [preset [ctest arguments]]
+# The preset is default (optimised), asan-ubsan or tsan; further arguments go to
+# ctest (-L window runs the window's tests only). Tests that need a window run
 # under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 
 preset=${1:-default}
+shift $(($# > 0 ? 1 : 0))
 ensure_packages "${build_packages[@]}" "${test_packages[@]}"
 build_preset "$preset"
-xvfb-run --auto-servernum --server-args="-screen 0 1600x1200x24" ctest --preset "$preset"
+# -noreset: an X server resets when its last client leaves and refuses new ones
+# meanwhile, which a test starting its next window would run into.
+xvfb-run --auto-servernum --server-args="-screen 0 1600x1200x24 -noreset" ctest --preset "$preset" "$@"

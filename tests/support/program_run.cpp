@@ -30,7 +30,7 @@ std::string scratch_path(const std::string& name) {
   for (char& c : folder_name) {
     if (c == '/') c = '_';
   }
-  std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "vga_tests" / folder_name;
+  std::filesystem::path folder = std::filesystem::path(SCRATCH_DIR) / folder_name;
   std::filesystem::create_directories(folder);
   // Nothing of an earlier run may pass for this run's output.
   std::filesystem::remove(folder / name);

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "display/terminal/terminal_display.h"
+#include "display/window/window_display.h"
+
 namespace display {
 namespace {
 
@@ -11,6 +14,8 @@ bool never() { return false; }
 
 // In order of preference when VGA_DISPLAY is not set.
 const std::array displays = {
+    DisplayEntry{"window", open_window_display, graphical_session},
+    DisplayEntry{"terminal", open_terminal_display, terminal_display_available},
     DisplayEntry{"none", nullptr, never},
 };
 

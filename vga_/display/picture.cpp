@@ -7,9 +7,7 @@ namespace display {
 void capture_frame(const machine::VideoAdapter& video, Frame& frame) {
   frame.mode = video.mode();
   for (int index = 0; index < 256; ++index) frame.palette[index] = video.dac_register(static_cast<uint8_t>(index));
-  for (int offset = 0; offset < machine::visible_bytes; ++offset) {
-    frame.pixels[offset] = machine::load_byte(machine::video_window + offset);
-  }
+  machine::copy_out(machine::video_window, frame.pixels.data(), machine::visible_bytes);
 }
 
 void to_rgb(const Frame& frame, RgbPicture& picture) {

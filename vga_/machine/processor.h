@@ -48,6 +48,13 @@ inline ProcessorClock processor_clock;
 // Sleeps while the emulated time runs ahead of the real time.
 void keep_pace();
 
+// Counts without looking at the clock: all that a program built to run as fast
+// as this machine allows does, so that its loops keep everything in registers.
+inline void count_cycles(uint64_t cycles) { processor_clock.cycles += cycles; }
+
+// Whether the program's thread waits for the real clock.
+inline bool processor_paced() { return processor_clock.next_check != UINT64_MAX; }
+
 inline void spend_cycles(uint64_t cycles) {
   processor_clock.cycles += cycles;
   if (processor_clock.cycles >= processor_clock.next_check) [[unlikely]] keep_pace();

@@ -74,7 +74,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 std::string describe(std::string_view setting, std::string_view problem, std::string_view token, size_t number,
                      size_t column) {
-  return std::string(setting) + ": " + std::string(problem) + " '" + std::string(token) + "' (token " +
+  return std::string(setting) + ": " + std::string(problem) + " " + quoted(token) + " (token " +
          std::to_string(number) + ", column " + std::to_string(column) + ")";
 }
 

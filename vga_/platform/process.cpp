@@ -18,10 +18,13 @@ namespace {
 
 class PostedEnd final : public display::ProgramEnd {
  public:
-  void post(int status) {
+  void post(int status, const std::string& message) {
     {
       std::lock_guard lock(mutex_);
-      if (!status_) status_ = status;
+      if (!status_) {
+        status_ = status;
+        message_ = message;
+      }
     }
     posted_.notify_all();
   }
@@ -41,10 +44,16 @@ class PostedEnd final : public display::ProgramEnd {
     return *status_;
   }
 
+  std::string message() const {
+    std::lock_guard lock(mutex_);
+    return message_;
+  }
+
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable posted_;
   std::optional<int> status_;
+  std::string message_;
 };
 
 PostedEnd posted_end;
@@ -52,23 +61,30 @@ bool program_beside_display = false;
 
 }  // namespace
 
-void end_process(int status, bool clean_up) {
+namespace {
+
+[[noreturn]] void end_with_message(int status, bool clean_up, const std::string& message) {
   if (session().trace_cycles) trace("cycles %llu", static_cast<unsigned long long>(machine::processor_clock.cycles));
   flush_trace();
   if (program_beside_display) {
-    posted_end.post(status & 0xFF);
+    // Said once the display has closed: a terminal display's screen would swallow it.
+    posted_end.post(status & 0xFF, message);
     // The main thread ends the process; this thread must not run on meanwhile.
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (clean_up) std::exit(status & 0xFF);
   std::fflush(nullptr);
   std::_Exit(status & 0xFF);
 }
 
-void fail(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  end_process(setting_error_status, false);
-}
+}  // namespace
+
+void end_process(int status, bool clean_up) { end_with_message(status, clean_up, ""); }
+
+void fail(const std::string& message) { end_with_message(setting_error_status, false, message); }
+
+std::string parting_message() { return posted_end.requested() ? posted_end.message() : std::string(); }
 
 int run_beside_display(display::Display& display, void (*run_program)()) {
   program_beside_display = true;

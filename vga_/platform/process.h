@@ -26,6 +26,10 @@ class Display;
 
 namespace platform {
 
+// What the program's end has left to say on standard error once the display
+// has closed.
+std::string parting_message();
+
 // Runs the program on a thread of its own while the display runs on this one;
 // returns the status to end the process with once either has ended.
 int run_beside_display(display::Display& display, void (*run_program)());

@@ -15,6 +15,8 @@ struct Session {
   std::optional<int64_t> fixed_time;
   // Whether the run ends by tracing the emulated cycles it used.
   bool trace_cycles = false;
+  // A window shows square pixels rather than a VGA monitor's 4:3 picture.
+  bool square_pixels = false;
 };
 
 Session& session();

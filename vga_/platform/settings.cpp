@@ -6,9 +6,22 @@
 #include "machine/processor.h"
 
 namespace platform {
-namespace {
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view token) {
+  std::string text = "'";
+  for (char c : token) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char hex_digits[] = "0123456789abcdef";
+      text += {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 0xF]};
+    } else {
+      text += c;
+    }
+  }
+  return text + "'";
+}
+
+namespace {
 
 uint32_t read_processor_speed(std::string_view text) {
   if (text == "max") return 0;
@@ -44,6 +57,9 @@ Settings read_settings(SettingLookup lookup) {
     std::string_view text = time;
     int64_t seconds = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error == std::errc::result_out_of_range) {
+      throw SettingError("VGA_TIME: too many seconds " + quoted(text) + " (token 1, column 1)");
+    }
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
       throw SettingError("VGA_TIME: not a whole number of seconds " + quoted(text) + " (token 1, column " +
                          std::to_string(end - text.data() + 1) + ")");
@@ -51,6 +67,13 @@ Settings read_settings(SettingLookup lookup) {
     settings.fixed_time = seconds;
   }
   if (const char* speed = lookup("VGA_CPU")) settings.processor_speed = read_processor_speed(speed);
+  if (const char* aspect = lookup("VGA_ASPECT")) {
+    std::string_view text = aspect;
+    if (text != "4:3" && text != "square") {
+      throw SettingError("VGA_ASPECT: unknown aspect " + quoted(text) + " (token 1, column 1); use 4:3 or square");
+    }
+    settings.square_pixels = text == "square";
+  }
   return settings;
 }
 

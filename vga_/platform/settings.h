@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -16,6 +17,10 @@ class SettingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A token as a message shows it: in quotes, with control characters written as
+// \xHH, so that the message stays one line of plain text.
+std::string quoted(std::string_view token);
+
 struct Settings {
   // Empty when VGA_DISPLAY is not set, so the platform picks one.
   std::string display;
@@ -25,6 +30,8 @@ struct Settings {
   // Emulated cycles per millisecond, 0 for as fast as this machine allows;
   // unset when VGA_CPU is not given.
   std::optional<uint32_t> processor_speed;
+  // VGA_ASPECT=square shows the 320 × 200 pixels square instead of at 4:3.
+  bool square_pixels = false;
 };
 
 // Reads the VGA_ settings through lookup (getenv, or a test's table), which

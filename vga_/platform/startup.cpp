@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "display/display.h"
 #include "dos/services.h"
@@ -17,12 +18,25 @@
 
 // The program's own main, renamed by the build.
 int dos_main();
+// The same, built to keep a set processor speed.
+int dos_main_paced();
 
 namespace {
 
-[[noreturn]] void run_program() { dos::exit(dos_main()); }
+[[noreturn]] void run_program() { dos::exit(machine::processor_paced() ? dos_main_paced() : dos_main()); }
 
 const char* read_environment(const char* name) { return std::getenv(name); }
+
+// The displays that VGA_DISPLAY can name besides the one that failed.
+std::string other_display_names(const std::string& failed) {
+  std::string others;
+  std::string names = display::display_names() + ", ";
+  for (size_t start = 0, comma; (comma = names.find(", ", start)) != std::string::npos; start = comma + 2) {
+    std::string name = names.substr(start, comma - start);
+    if (name != failed) others += (others.empty() ? "" : ", ") + name;
+  }
+  return others;
+}
 
 }  // namespace
 
@@ -50,6 +64,7 @@ int main() {
   machine::Machine& pc = machine::pc();
   platform::Session& session = platform::session();
   session.fixed_time = settings.fixed_time;
+  session.square_pixels = settings.square_pixels;
   if (settings.key_script) session.key_script.load(std::move(*settings.key_script));
   pc.generator.seed(1);
   session.trace_cycles = settings.processor_speed.has_value();
@@ -63,13 +78,15 @@ int main() {
   try {
     display = entry.open(pc);
   } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "VGA_DISPLAY: cannot open the %s display: %s\n", entry.name, error.what());
+    std::fprintf(stderr, "VGA_DISPLAY: cannot open the %s display: %s; set VGA_DISPLAY to one of %s\n", entry.name,
+                 error.what(), other_display_names(entry.name).c_str());
     return platform::setting_error_status;
   }
   session.person_can_type = true;
   pc.clock.use_real_time(true);
   int status = platform::run_beside_display(*display, run_program);
   display.reset();
+  if (std::string message = platform::parting_message(); !message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   platform::flush_trace();
   std::fflush(nullptr);
   // The program's thread may still be inside the machine, so no static destructors run.

@@ -1,0 +1,128 @@
+// Runs the benchmarks, then prints each figure beside its limit, the ratio and
+// whether it holds. The exit status is 1 when a ratio is over its limit.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A figure against its limit measured in the same run: at most so many times as
+// long, or for information only when at_most is 0.
+struct Limit {
+  const char* figure;
+  const char* measured;
+  const char* limit;
+  double at_most;
+};
+
+const Limit limits[] = {
+    {"picshow picture walk, 13111 plots", "picture_walk_through_vga", "picture_walk_plain", 1.5},
+    {"effects fill pass, 64321 plots", "fill_pass_through_vga", "fill_pass_plain", 1.5},
+    {"counting delay(0, 50000000)", "counting_wait_through_vga", "counting_wait_plain", 1.2},
+    {"window conversion to 1280 x 960", "window_conversion_1280x960", "plain_write_1280x960", 2.0},
+    {"  of which the snapshot", "capture_frame", "plain_copy_64000_bytes", 0},
+    {"  of which the colours", "palette_conversion", "plain_write_320x200", 0},
+    {"  of which the scaling", "scaling_to_1280x960", "plain_write_1280x960", 0},
+};
+
+// Keeps each benchmark's best real time per iteration in seconds over its
+// repetitions, the least disturbed by the rest of the machine, and its counters;
+// prints the runs, or when repeated only their statistics, as usual.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  struct Result {
+    double seconds = 0;
+    int repetitions = 0;
+    benchmark::UserCounters counters;
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Result& result = results[run.run_name.function_name];
+      if (result.repetitions == 0 || seconds < result.seconds) result.seconds = seconds;
+      ++result.repetitions;
+      result.counters = run.counters;
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  std::map<std::string, Result> results;
+};
+
+std::string readable_time(double seconds) {
+  char text[32];
+  if (seconds >= 1) {
+    std::snprintf(text, sizeof text, "%.3g s", seconds);
+  } else if (seconds >= 1e-3) {
+    std::snprintf(text, sizeof text, "%.3g ms", seconds * 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.3g us", seconds * 1e6);
+  }
+  return text;
+}
+
+double counter(const RecordingReporter::Result& result, const char* name) {
+  auto found = result.counters.find(name);
+  return found == result.counters.end() ? 0 : found->second.value;
+}
+
+// True when every limit measured holds.
+bool print_summary(const RecordingReporter& reporter) {
+  bool all_hold = true;
+  bool headed = false;
+  for (const Limit& limit : limits) {
+    auto measured = reporter.results.find(limit.measured);
+    auto against = reporter.results.find(limit.limit);
+    if (measured == reporter.results.end() || against == reporter.results.end()) continue;
+    if (!headed) {
+      std::printf("\nBest of each benchmark's repetitions:\n%-36s %11s %11s %7s %8s\n", "Figure", "Measured",
+                  "Limit", "Ratio", "At most");
+      headed = true;
+    }
+    double ratio = measured->second.seconds / against->second.seconds;
+    std::printf("%-36s %11s %11s %7.2f", limit.figure, readable_time(measured->second.seconds).c_str(),
+                readable_time(against->second.seconds).c_str(), ratio);
+    if (limit.at_most > 0) {
+      bool holds = ratio <= limit.at_most;
+      all_hold = all_hold && holds;
+      std::printf(" %8.2f  %s", limit.at_most, holds ? "holds" : "OVER");
+    }
+    std::printf("\n");
+  }
+  if (auto run = reporter.results.find("picshow_headless"); run != reporter.results.end()) {
+    double frames = counter(run->second, "frames");
+    std::printf("\npicshow headless, %.0f frames: %s, %.0f frames a second\n", frames,
+                readable_time(run->second.seconds).c_str(), frames / run->second.seconds);
+  }
+  for (auto [name, size] : {std::pair{"terminal_paint_80x24", "80 x 24"}, std::pair{"terminal_paint_160x50", "160 x 50"}}) {
+    auto paint = reporter.results.find(name);
+    if (paint == reporter.results.end()) continue;
+    std::printf("terminal of %s: first frame %.0f bytes, every cell changed %.0f bytes in %s, unchanged %.0f bytes\n",
+                size, counter(paint->second, "first_frame_bytes"), counter(paint->second, "changed_frame_bytes"),
+                readable_time(paint->second.seconds).c_str(), counter(paint->second, "unchanged_frame_bytes"));
+  }
+  return all_hold;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return print_summary(reporter) ? 0 : 1;
+}

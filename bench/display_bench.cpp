@@ -1,0 +1,167 @@
+// What showing one frame costs the displays: the snapshot of the machine, the
+// colours through the DAC, the window's scaling, and the terminal's bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/picture.h"
+#include "display/terminal/screen_painter.h"
+#include "display/window/sharp_scaler.h"
+#include "machine/machine.h"
+#include "machine/memory.h"
+
+namespace {
+
+// picshow's picture: 124 rows of 114 grey levels, then two zero bytes.
+const unsigned char image[14138] = {
+#include "image.inc"
+};
+
+constexpr int window_width = 1280;
+constexpr int window_height = 960;
+
+// What picshow shows after its start: the picture at row 1, column 1 on black,
+// under its grey palette (level i >> 2 for register i).
+void show_picshow(machine::VideoAdapter& video) {
+  video.set_mode(machine::graphics_mode);
+  for (int index = 0; index < 256; ++index) {
+    uint8_t level = static_cast<uint8_t>(index >> 2);
+    video.set_dac_register(static_cast<uint8_t>(index), level, level, level);
+  }
+  for (int source = 0; source <= 115 * 114; ++source) {
+    int row = 1 + source / 114;
+    int column = 1 + source % 114;
+    machine::store_byte(machine::video_window + row * machine::screen_width + column, image[source]);
+  }
+}
+
+std::unique_ptr<display::Frame> picshow_frame() {
+  auto frame = std::make_unique<display::Frame>();
+  show_picshow(machine::pc().video);
+  display::capture_frame(machine::pc().video, *frame);
+  return frame;
+}
+
+void capture_frame(benchmark::State& state) {
+  show_picshow(machine::pc().video);
+  auto frame = std::make_unique<display::Frame>();
+  for (auto _ : state) {
+    display::capture_frame(machine::pc().video, *frame);
+    benchmark::DoNotOptimize(frame->pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(capture_frame)->Unit(benchmark::kMicrosecond);
+
+void plain_copy_64000_bytes(benchmark::State& state) {
+  std::vector<uint8_t> source(machine::visible_bytes, 1);
+  std::vector<uint8_t> target(machine::visible_bytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), target.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(plain_copy_64000_bytes)->Unit(benchmark::kMicrosecond);
+
+void palette_conversion(benchmark::State& state) {
+  auto frame = picshow_frame();
+  auto picture = std::make_unique<display::RgbPicture>();
+  for (auto _ : state) {
+    display::to_rgb(*frame, *picture);
+    benchmark::DoNotOptimize(picture->data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(palette_conversion)->Unit(benchmark::kMicrosecond);
+
+// Writing every pixel once at the speed of the machine's fastest stores, the
+// least any conversion costs.
+void plain_write(benchmark::State& state, int pixels) {
+  std::vector<uint32_t> target(pixels);
+  int value = 0;
+  for (auto _ : state) {
+    std::memset(target.data(), ++value, target.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+void plain_write_320x200(benchmark::State& state) { plain_write(state, machine::visible_bytes); }
+BENCHMARK(plain_write_320x200)->Unit(benchmark::kMicrosecond);
+void plain_write_1280x960(benchmark::State& state) { plain_write(state, window_width * window_height); }
+BENCHMARK(plain_write_1280x960)->Unit(benchmark::kMicrosecond);
+
+void scaling_to_1280x960(benchmark::State& state) {
+  auto frame = picshow_frame();
+  auto picture = std::make_unique<display::RgbPicture>();
+  display::to_rgb(*frame, *picture);
+  display::SharpScaler scaler;
+  scaler.set_size(window_width, window_height);
+  std::vector<uint32_t> target(window_width * window_height);
+  for (auto _ : state) {
+    scaler.scale(*picture, target.data(), window_width);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(scaling_to_1280x960)->Unit(benchmark::kMicrosecond);
+
+// All the window does for a changed frame before handing its pixels over.
+void window_conversion_1280x960(benchmark::State& state) {
+  show_picshow(machine::pc().video);
+  auto frame = std::make_unique<display::Frame>();
+  auto picture = std::make_unique<display::RgbPicture>();
+  display::SharpScaler scaler;
+  scaler.set_size(window_width, window_height);
+  std::vector<uint32_t> target(window_width * window_height);
+  for (auto _ : state) {
+    display::capture_frame(machine::pc().video, *frame);
+    display::to_rgb(*frame, *picture);
+    scaler.scale(*picture, target.data(), window_width);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(window_conversion_1280x960)->Unit(benchmark::kMicrosecond);
+
+// The terminal's bytes for its first frame, for a frame in which every cell
+// changed (the palette turned round) and for an unchanged one; the time is
+// that of a frame in which every cell changed.
+void terminal_paint(benchmark::State& state, display::terminal::TerminalSize size) {
+  auto frame = picshow_frame();
+  auto picture = std::make_unique<display::RgbPicture>();
+  auto turned = std::make_unique<display::RgbPicture>();
+  display::to_rgb(*frame, *picture);
+  std::reverse(frame->palette.begin(), frame->palette.end());
+  display::to_rgb(*frame, *turned);
+
+  display::terminal::ScreenPainter painter(size);
+  std::string first, changed, unchanged;
+  painter.paint(*picture, first);
+  painter.paint(*turned, changed);
+  painter.paint(*turned, unchanged);
+
+  std::string out;
+  bool turn = false;
+  for (auto _ : state) {
+    out.clear();
+    painter.paint(turn ? *turned : *picture, out);
+    turn = !turn;
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["first_frame_bytes"] = static_cast<double>(first.size());
+  state.counters["changed_frame_bytes"] = static_cast<double>(changed.size());
+  state.counters["unchanged_frame_bytes"] = static_cast<double>(unchanged.size());
+}
+void terminal_paint_80x24(benchmark::State& state) { terminal_paint(state, {80, 24}); }
+BENCHMARK(terminal_paint_80x24)->Unit(benchmark::kMicrosecond);
+void terminal_paint_160x50(benchmark::State& state) { terminal_paint(state, {160, 50}); }
+BENCHMARK(terminal_paint_160x50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A whole process: picshow headless for 50000 frames, its key script nothing
+// but idles, as fast as this machine runs it.
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int frames = 50000;
+
+// The first key starts the frame loop; each frame then asks twice for a key,
+// and the frame after the idles reads Esc and finds the last key waiting.
+std::string picshow_keys() { return "a idle:" + std::to_string(2 * frames - 2) + " esc x"; }
+
+// Runs picshow headless with the key script and no other setting of ours;
+// returns its exit status.
+int run_picshow(const std::string& keys) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "VGA_", 4) != 0) environment.emplace_back(*entry);
+  }
+  environment.push_back("VGA_DISPLAY=none");
+  environment.push_back("VGA_KEYS=" + keys);
+  // A fixed seed, so every run makes the same palette bursts.
+  environment.push_back("VGA_TIME=0");
+  std::vector<char*> environment_pointers;
+  for (std::string& entry : environment) environment_pointers.push_back(entry.data());
+  environment_pointers.push_back(nullptr);
+
+  std::string executable = std::string(PROGRAMS_DIR) + "/picshow";
+  std::vector<char*> arguments = {executable.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, executable.c_str(), nullptr, nullptr, arguments.data(), environment_pointers.data()) != 0) {
+    return -1;
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void picshow_headless(benchmark::State& state) {
+  std::string keys = picshow_keys();
+  for (auto _ : state) {
+    if (run_picshow(keys) != 0) {
+      state.SkipWithError("picshow did not end with status 0");
+      break;
+    }
+  }
+  state.counters["frames"] = frames;
+  state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(picshow_headless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+}  // namespace

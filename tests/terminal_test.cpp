@@ -1,0 +1,502 @@
+// The terminal display: its key decoding and painting, and the programs run in
+// a terminal of tmux's, read back with their colours.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "display/picture.h"
+#include "display/terminal/key_decoder.h"
+#include "display/terminal/screen_painter.h"
+#include "support/program_run.h"
+
+namespace {
+
+using display::terminal::KeyDecoder;
+using platform::ScriptKey;
+
+ScriptKey keystroke(uint8_t character, uint8_t scan) { return {machine::Keystroke{character, scan}}; }
+
+const ScriptKey ctrl_break{{}, true};
+
+std::string describe(const std::vector<ScriptKey>& keys) {
+  std::string text;
+  for (const ScriptKey& key : keys) {
+    text += key.is_break ? std::string(" break")
+                         : " {" + std::to_string(key.keystroke.character) + "," + std::to_string(key.keystroke.scan) + "}";
+  }
+  return text.empty() ? " nothing" : text;
+}
+
+// Where the picture goes, in cells from the top left.
+struct Area {
+  int left, top, columns, rows;
+};
+
+// The picture's column for a cell column and its row for a half row: the
+// pixel nearest to the middle of the half cell.
+int source_column(int column, const Area& area) { return (2 * column + 1) * 320 / (2 * area.columns); }
+int source_row(int half_row, const Area& area) { return (2 * half_row + 1) * 200 / (4 * area.rows); }
+
+// A terminal screen as far as the terminal display and tmux's capture-pane use
+// one: cursor moves, 24-bit colours, clearing, and one character per cell.
+class ScreenModel {
+ public:
+  struct Cell {
+    std::string glyph = " ";
+    std::optional<uint32_t> foreground;
+    std::optional<uint32_t> background;
+    bool written = false;
+  };
+
+  ScreenModel(int columns, int rows) : columns_(columns), rows_(rows), cells_(size_t(columns) * rows) {}
+
+  void apply(std::string_view bytes) {
+    size_t position = 0;
+    while (position < bytes.size()) {
+      char byte = bytes[position];
+      if (byte == '\x1b' && position + 1 < bytes.size() && bytes[position + 1] == '[') {
+        size_t final = position + 2;
+        while (final < bytes.size() && (bytes[final] < 0x40 || bytes[final] > 0x7E)) ++final;
+        if (final == bytes.size()) return;
+        control(bytes.substr(position + 2, final - position - 2), bytes[final]);
+        position = final + 1;
+      } else if (byte == '\n') {
+        ++row_;
+        column_ = 0;
+        ++position;
+      } else if (byte == '\r') {
+        column_ = 0;
+        ++position;
+      } else if (static_cast<unsigned char>(byte) < 0x20) {
+        ++position;
+      } else {
+        size_t length = 1;
+        while (position + length < bytes.size() && (static_cast<unsigned char>(bytes[position + length]) & 0xC0) == 0x80) {
+          ++length;
+        }
+        if (row_ >= 0 && row_ < rows_ && column_ >= 0 && column_ < columns_) {
+          cells_[size_t(row_) * columns_ + column_] = {std::string(bytes.substr(position, length)), foreground_,
+                                                       background_, true};
+        }
+        ++column_;
+        position += length;
+      }
+    }
+  }
+
+  const Cell& at(int row, int column) const { return cells_[size_t(row) * columns_ + column]; }
+
+  // The colours of the upper and the lower half, empty for the terminal's own.
+  std::pair<std::optional<uint32_t>, std::optional<uint32_t>> halves(int row, int column) const {
+    const Cell& cell = at(row, column);
+    if (cell.glyph == "\u2580") return {cell.foreground, cell.background};
+    if (cell.glyph == "\u2584") return {cell.background, cell.foreground};
+    if (cell.glyph == "\u2588") return {cell.foreground, cell.foreground};
+    if (cell.glyph == " ") return {cell.background, cell.background};
+    return {};
+  }
+
+  int written_cells() const {
+    int count = 0;
+    for (const Cell& cell : cells_) count += cell.written;
+    return count;
+  }
+
+  // What the row says, without its trailing blanks.
+  std::string text(int row) const {
+    std::string line;
+    for (int column = 0; column < columns_; ++column) line += at(row, column).glyph;
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+ private:
+  void control(std::string_view parameters, char final) {
+    std::vector<int> numbers;
+    std::istringstream in{std::string(parameters)};
+    for (std::string number; std::getline(in, number, ';');) numbers.push_back(number.empty() ? 0 : std::stoi(number));
+    if (parameters.find('?') != std::string_view::npos) return;
+    if (final == 'H') {
+      row_ = (numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1) - 1;
+      column_ = (numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1) - 1;
+    } else if (final == 'C') {
+      column_ += numbers.empty() || numbers[0] == 0 ? 1 : numbers[0];
+    } else if (final == 'J') {
+      for (Cell& cell : cells_) cell = {" ", std::nullopt, background_, false};
+    } else if (final == 'm') {
+      if (numbers.empty()) numbers.push_back(0);
+      for (size_t index = 0; index < numbers.size(); ++index) {
+        int number = numbers[index];
+        if (number == 0) foreground_ = background_ = std::nullopt;
+        if (number == 39) foreground_ = std::nullopt;
+        if (number == 49) background_ = std::nullopt;
+        if ((number == 38 || number == 48) && index + 4 < numbers.size() && numbers[index + 1] == 2) {
+          uint32_t colour = uint32_t(numbers[index + 2]) << 16 | uint32_t(numbers[index + 3]) << 8 | numbers[index + 4];
+          (number == 38 ? foreground_ : background_) = colour;
+          index += 4;
+        }
+      }
+    }
+  }
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int row_ = 0;
+  int column_ = 0;
+  std::optional<uint32_t> foreground_;
+  std::optional<uint32_t> background_;
+};
+
+std::string colour_name(std::optional<uint32_t> colour) {
+  if (!colour) return "default";
+  char name[8];
+  std::snprintf(name, sizeof name, "%06x", *colour);
+  return name;
+}
+
+// Empty when the screen shows the picture in the area and nothing around it;
+// otherwise the first differences.
+std::string picture_differences(const ScreenModel& screen, const display::RgbPicture& picture, const Area& area) {
+  std::string differences;
+  int count = 0;
+  for (int row = 0; row < screen.rows(); ++row) {
+    for (int column = 0; column < screen.columns(); ++column) {
+      int picture_row = row - area.top;
+      int picture_column = column - area.left;
+      std::optional<uint32_t> upper, lower;
+      if (picture_row >= 0 && picture_row < area.rows && picture_column >= 0 && picture_column < area.columns) {
+        int x = source_column(picture_column, area);
+        upper = picture[source_row(2 * picture_row, area) * 320 + x];
+        lower = picture[source_row(2 * picture_row + 1, area) * 320 + x];
+      }
+      auto [shown_upper, shown_lower] = screen.halves(row, column);
+      bool blank = screen.at(row, column).glyph == " ";
+      if (shown_upper == upper && shown_lower == lower && (upper || blank)) continue;
+      if (++count <= 5) {
+        differences += "cell " + std::to_string(row) + "," + std::to_string(column) + " shows '" +
+                       screen.at(row, column).glyph + "' " + colour_name(shown_upper) + "/" + colour_name(shown_lower) +
+                       ", not " + colour_name(upper) + "/" + colour_name(lower) + "\n";
+      }
+    }
+  }
+  if (count > 5) differences += "and " + std::to_string(count - 5) + " more\n";
+  return differences;
+}
+
+display::RgbPicture picture_of(const Dump& dump) {
+  auto frame = std::make_unique<display::Frame>();
+  frame->mode = dump.mode;
+  std::copy_n(dump.window.begin(), machine::visible_bytes, frame->pixels.begin());
+  frame->palette = dump.dac;
+  display::RgbPicture picture;
+  display::to_rgb(*frame, picture);
+  return picture;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for a condition with room for a loaded machine or a sanitizer build.
+template <class Condition>
+bool eventually(Condition condition) {
+  Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string output_of(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[65536];
+  for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+  pclose(pipe);
+  return output;
+}
+
+// A program started from a shell in a pane: the shell notes the terminal's
+// modes before and after, the program's process id and its exit status.
+class PaneRun {
+ public:
+  PaneRun(const std::string& program, const Environment& settings) {
+    folder_ = std::filesystem::path(scratch_path("pane")).parent_path().string();
+    for (const char* file : {"status", "status.part", "modes.before", "modes.after", "program.pid"}) {
+      std::filesystem::remove(folder_ + "/" + file);
+    }
+    std::ofstream script(path("run.sh"));
+    script << "cd '" << folder_ << "'\n"
+           << "ulimit -c 0\n"
+           << "printf 'before the program\\n'\n"
+           << "stty -g > modes.before\n";
+    for (const auto& [name, value] : settings) script << "export " << name << "='" << value << "'\n";
+    script << "sh -c 'echo $$ > program.pid; exec \"$0\"' '" << PROGRAMS_DIR << "/" << program << "'\n"
+           << "echo $? > status.part\n"
+           << "stty -g > modes.after\n"
+           << "mv status.part status\n"
+           << "exec sleep 600\n";
+  }
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  bool ended() const { return std::filesystem::exists(path("status")); }
+  std::string status() const { return file_text(path("status")); }
+  pid_t program() const { return std::atoi(file_text(path("program.pid")).c_str()); }
+
+ private:
+  std::string folder_;
+};
+
+// A tmux server of the test's own with one pane that runs a script.
+class Tmux {
+ public:
+  Tmux(int columns, int rows, const PaneRun& run) {
+    static int servers = 0;
+    socket_ = "vga-terminal-test-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
+    // The pane gets this environment: no graphical session and no settings of the caller's.
+    std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX"};
+    for (char** entry = environ; *entry; ++entry) {
+      std::string setting = *entry;
+      if (setting.rfind("VGA_", 0) == 0) names.push_back(setting.substr(0, setting.find('=')));
+    }
+    for (const std::string& name : names) unsetenv(name.c_str());
+    tmux("new-session -d -s test -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " \"sh '" +
+         run.path("run.sh") + "'\"");
+  }
+  ~Tmux() { tmux("kill-server"); }
+
+  std::string tmux(const std::string& arguments) const {
+    return output_of("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
+  }
+  void send_keys(const std::string& keys) const { tmux("send-keys -t test " + keys); }
+  void resize(int columns, int rows) const {
+    tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  std::string pane(const std::string& format) const {
+    std::string value = tmux("display-message -p -t test '" + format + "'");
+    return value.substr(0, value.find('\n'));
+  }
+  ScreenModel screen() const {
+    int columns = std::stoi(pane("#{pane_width}"));
+    int rows = std::stoi(pane("#{pane_height}"));
+    ScreenModel screen(columns, rows);
+    screen.apply(tmux("capture-pane -p -e -N -t test"));
+    return screen;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// Once picshow's palette bursts have come, its frame loop polls the keyboard.
+bool shows_colours_off_the_grey(const Tmux& tmux) {
+  ScreenModel screen = tmux.screen();
+  for (int row = 0; row < screen.rows(); ++row) {
+    for (int column = 0; column < screen.columns(); ++column) {
+      for (std::optional<uint32_t> colour : {screen.at(row, column).foreground, screen.at(row, column).background}) {
+        if (colour && ((*colour >> 16 & 0xFF) != (*colour & 0xFF) || (*colour >> 8 & 0xFF) != (*colour & 0xFF))) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+void expect_terminal_given_back(const Tmux& tmux, const PaneRun& run, const std::string& status) {
+  ASSERT_TRUE(eventually([&] { return run.ended(); })) << "the program did not end";
+  EXPECT_EQ(run.status(), status + "\n");
+  EXPECT_EQ(file_text(run.path("modes.after")), file_text(run.path("modes.before")));
+  EXPECT_EQ(tmux.pane("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux.pane("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.screen().text(0), "before the program");
+}
+
+}  // namespace
+
+TEST(TerminalKeys, BytesBecomeThePcKeystrokes) {
+  struct Case {
+    std::string bytes;
+    std::vector<ScriptKey> keys;
+    // What comes only once no more bytes arrive.
+    std::vector<ScriptKey> keys_after_the_wait = {};
+  };
+  const ScriptKey up = keystroke(0, 72), home = keystroke(0, 71), end = keystroke(0, 79), f1 = keystroke(0, 59),
+                  f4 = keystroke(0, 62), f5 = keystroke(0, 63), esc = keystroke(27, 1);
+  const Case cases[] = {
+      {"aZ1 ~", {keystroke('a', 30), keystroke('Z', 44), keystroke('1', 2), keystroke(' ', 57), keystroke('~', 41)}},
+      {"\r\t\b\x7f", {keystroke(13, 28), keystroke(9, 15), keystroke(8, 14), keystroke(8, 14)}},
+      {"\x01\x03\n\x1a", {keystroke(1, 30), keystroke(3, 46), keystroke(10, 36), keystroke(26, 44)}},
+      {std::string("\x1c\x1d\x00", 3), {ctrl_break, keystroke(29, 27), keystroke(0, 3)}},
+      // xterm's normal and application cursor keys, with modifiers left out.
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {up, keystroke(0, 80), keystroke(0, 77), keystroke(0, 75)}},
+      {"\x1bOA\x1b[1;5A\x1bOH\x1b[F", {up, up, home, end}},
+      // VT220 and Linux console editing keys, and rxvt's Home and End.
+      {"\x1b[1~\x1b[7~\x1b[4~\x1b[8~", {home, home, end, end}},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {keystroke(0, 82), keystroke(0, 83), keystroke(0, 73), keystroke(0, 81)}},
+      // F1 to F5 as xterm, VT220 and the Linux console send them; F6 and F10.
+      {"\x1bOP\x1b[11~\x1b[[A\x1b[1;2P", {f1, f1, f1, f1}},
+      {"\x1bOS\x1b[14~\x1b[[D\x1b[15~\x1b[[E", {f4, f4, f4, f5, f5}},
+      {"\x1b[17~\x1b[21~", {keystroke(0, 64), keystroke(0, 68)}},
+      // Sequences of no PC key, and characters beyond ASCII, type nothing.
+      {"\x1b[200~\x1b[99~\x1b[I\xc3\xa9", {}},
+      // An Esc that starts no sequence is the Esc key.
+      {"\x1bx\x1b\x1b[A", {esc, keystroke('x', 45), esc, up}},
+      {"a\x1b", {keystroke('a', 30)}, {esc}},
+      {"\x1b[", {}, {esc, keystroke('[', 26)}},
+      {"\x1b[[", {}, {esc, keystroke('[', 26), keystroke('[', 26)}},
+      {"\x1b[12", {}, {esc, keystroke('[', 26), keystroke('1', 2), keystroke('2', 3)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptKey> all = c.keys;
+    all.insert(all.end(), c.keys_after_the_wait.begin(), c.keys_after_the_wait.end());
+
+    KeyDecoder at_once;
+    std::vector<ScriptKey> keys;
+    at_once.feed(c.bytes, keys);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes) << " gave" << describe(keys);
+    EXPECT_EQ(at_once.waiting(), !c.keys_after_the_wait.empty()) << testing::PrintToString(c.bytes);
+    keys.clear();
+    at_once.finish(keys);
+    EXPECT_EQ(keys, c.keys_after_the_wait) << testing::PrintToString(c.bytes) << " gave" << describe(keys);
+    EXPECT_FALSE(at_once.waiting());
+
+    // A terminal may hand a sequence over in pieces.
+    KeyDecoder piece_by_piece;
+    keys.clear();
+    for (char byte : c.bytes) piece_by_piece.feed(std::string_view(&byte, 1), keys);
+    piece_by_piece.finish(keys);
+    EXPECT_EQ(keys, all) << testing::PrintToString(c.bytes) << " in pieces gave" << describe(keys);
+  }
+}
+
+TEST(TerminalPainter, PaintsEveryCellOnceThenOnlyTheCellsThatChange) {
+  // Every pixel a colour of its own, so that a cell's colours tell which pixels it shows.
+  display::RgbPicture picture;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) picture[y * 320 + x] = uint32_t(x) << 8 | uint32_t(y);
+  }
+  const Area area{8, 0, 64, 24};
+  display::terminal::ScreenPainter painter({80, 24});
+
+  std::string bytes;
+  painter.paint(picture, bytes);
+  ScreenModel screen(80, 24);
+  screen.apply(bytes);
+  EXPECT_EQ(picture_differences(screen, picture, area), "");
+  EXPECT_EQ(screen.written_cells(), 64 * 24);
+
+  bytes.clear();
+  painter.paint(picture, bytes);
+  EXPECT_EQ(bytes, "");
+
+  // The pixel that the upper half of the cell in row 5, column 10 of the picture shows.
+  picture[source_row(10, area) * 320 + source_column(10, area)] = 0xABCDEF;
+  bytes.clear();
+  painter.paint(picture, bytes);
+  screen.apply(bytes);
+  EXPECT_EQ(picture_differences(screen, picture, area), "");
+  ScreenModel changes(80, 24);
+  changes.apply(bytes);
+  EXPECT_EQ(changes.written_cells(), 1);
+  EXPECT_EQ(changes.halves(5, 18).first, 0xABCDEFu);
+}
+
+TEST(TerminalDisplay, ShowsThePictureTheKeysMakeAtEverySizeAndGivesTheTerminalBack) {
+  // The script starts the frame loop and writes a dump at the wait after Esc;
+  // the keys in between are the person's.
+  std::string final_dump = scratch_path("final.dump");
+  PaneRun run("picshow", {{"VGA_KEYS", "a idle:4000000000 dump:" + final_dump}});
+  // No VGA_DISPLAY and no graphical session: the terminal is the display.
+  Tmux tmux(120, 40, run);
+  ASSERT_TRUE(eventually([&] { return shows_colours_off_the_grey(tmux); })) << "no picture in the pane";
+
+  tmux.send_keys("Down c Escape");
+  ASSERT_TRUE(eventually([&] { return file_text(final_dump).size() == 65536 + 768 + 1; }))
+      << "no dump after the keys";
+  Dump dump = read_dump(final_dump);
+  std::string headless_dump = scratch_path("headless.dump");
+  ProgramRun headless = run_program("picshow", "a down c esc dump:" + headless_dump + " x");
+  ASSERT_EQ(headless.status, 0) << headless.error_output;
+  EXPECT_TRUE(dump.window == read_dump(headless_dump).window) << "the keys did not do what they do headless";
+
+  display::RgbPicture picture = picture_of(dump);
+  struct Size {
+    int columns, rows;
+    std::optional<Area> area;
+  };
+  // As tall as fits, then as wide as fits; then too small for a picture.
+  for (const Size& size : {Size{120, 40, Area{6, 0, 107, 40}}, Size{30, 10, std::nullopt}, Size{60, 30, Area{0, 4, 59, 22}}}) {
+    tmux.resize(size.columns, size.rows);
+    std::string differences;
+    bool shown = eventually([&] {
+      ScreenModel screen = tmux.screen();
+      if (screen.columns() != size.columns || screen.rows() != size.rows) return false;
+      if (size.area) {
+        differences = picture_differences(screen, picture, *size.area);
+      } else {
+        differences.clear();
+        std::string message = std::string(display::terminal::too_small_message).substr(0, size.columns);
+        if (screen.text(0) != message) differences = "the first line is '" + screen.text(0) + "'";
+        for (int row = 1; row < screen.rows(); ++row) {
+          if (!screen.text(row).empty()) differences += "row " + std::to_string(row) + " is not empty";
+        }
+      }
+      return differences.empty();
+    });
+    EXPECT_TRUE(shown) << size.columns << "x" << size.rows << ":\n" << differences;
+  }
+
+  tmux.send_keys("Enter");
+  expect_terminal_given_back(tmux, run, "0");
+}
+
+TEST(TerminalDisplay, EveryWayOutGivesTheTerminalBack) {
+  struct WayOut {
+    std::string name;
+    std::string keys;
+    int signal_number;
+    std::string status;
+  };
+  // A break typed, a signal that ends the process, a crash signal.
+  const WayOut ways_out[] = {
+      {"Ctrl-C", "C-c", 0, "130"},
+      {"SIGTERM", "", SIGTERM, "143"},
+      {"SIGSEGV", "", SIGSEGV, "139"},
+  };
+  for (const WayOut& way_out : ways_out) {
+    SCOPED_TRACE(way_out.name);
+    PaneRun run("picshow", {{"VGA_DISPLAY", "terminal"}, {"VGA_KEYS", "a"}});
+    Tmux tmux(80, 24, run);
+    ASSERT_TRUE(eventually([&] { return shows_colours_off_the_grey(tmux); })) << "no picture in the pane";
+    if (way_out.signal_number) {
+      ASSERT_EQ(kill(run.program(), way_out.signal_number), 0);
+    } else {
+      tmux.send_keys(way_out.keys);
+    }
+    expect_terminal_given_back(tmux, run, way_out.status);
+  }
+}

@@ -1,0 +1,520 @@
+// The window display under a real X server (Xvfb in tools/test.sh): real key
+// events typed with xdotool, the window's pixels grabbed with ImageMagick's
+// import, and the speaker recorded through SDL's disk audio driver.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "display/picture.h"
+#include "support/program_run.h"
+
+extern char** environ;
+
+// In window_close.cpp.
+bool request_window_close(unsigned long window);
+
+namespace {
+
+// Every wait ends as soon as its condition holds; the bound only keeps a
+// broken run from hanging, even in a sanitizer build on a busy machine.
+constexpr auto patience = std::chrono::seconds(60);
+
+bool eventually(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a command to its end; its standard output, or none when it failed.
+std::optional<std::string> run_command(std::vector<std::string> arguments) {
+  std::string output_path = scratch_path("command.out");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::nullopt;
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return read_file(output_path);
+}
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const uint8_t* pixel = &rgb[(size_t(y) * width + x) * 3];
+    return uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2];
+  }
+};
+
+// A binary PPM (P6) with 8-bit levels, as import writes it with -depth 8.
+std::optional<Image> read_ppm(const std::string& path) {
+  std::istringstream in(read_file(path));
+  std::string magic;
+  Image image;
+  int maximum = 0;
+  in >> magic >> image.width >> image.height >> maximum;
+  in.get();
+  if (magic != "P6" || maximum != 255 || image.width <= 0 || image.height <= 0) return std::nullopt;
+  image.rgb.resize(size_t(image.width) * image.height * 3);
+  in.read(reinterpret_cast<char*>(image.rgb.data()), std::streamsize(image.rgb.size()));
+  if (in.gcount() != std::streamsize(image.rgb.size())) return std::nullopt;
+  return image;
+}
+
+uint32_t shown_colour(const machine::Rgb& levels) {
+  return uint32_t{display::to_8_bits(levels.red)} << 16 | uint32_t{display::to_8_bits(levels.green)} << 8 |
+         display::to_8_bits(levels.blue);
+}
+
+enum class Palette { the_dumps, any };
+
+// What is wrong with a grab of the window that should show the dump's picture
+// at the aspect, as large as fits, centred, with black bars; empty when nothing.
+// The centre of each picture pixel on the screen must show the pixel's colour:
+// the dump's own, or for Palette::any whatever colour the pixel's index has
+// at the moment of the grab, the same for every pixel of that index.
+std::string picture_mismatch(const Image& grab, const Dump& dump, bool square, Palette palette) {
+  double aspect = square ? 320.0 / 200 : 4.0 / 3;
+  int width = grab.width, height = grab.height;
+  if (grab.width >= grab.height * aspect) {
+    width = static_cast<int>(std::lround(grab.height * aspect));
+  } else {
+    height = static_cast<int>(std::lround(grab.width / aspect));
+  }
+  int left = (grab.width - width) / 2, top = (grab.height - height) / 2;
+  std::ostringstream problem;
+  std::map<uint8_t, uint32_t> colour_of_index;
+  std::set<uint32_t> colours;
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 320; ++column) {
+      int x = left + static_cast<int>((column + 0.5) * width / 320);
+      int y = top + static_cast<int>((row + 0.5) * height / 200);
+      uint8_t index = dump.window[row * 320 + column];
+      uint32_t colour = grab.at(x, y);
+      colours.insert(colour);
+      uint32_t expected = palette == Palette::the_dumps ? shown_colour(dump.dac[index])
+                                                         : colour_of_index.emplace(index, colour).first->second;
+      if (colour != expected) {
+        problem << "picture pixel " << row << "," << column << " (index " << int(index) << ") shows " << std::hex
+                << colour << " at " << std::dec << x << "," << y << ", not " << std::hex << expected;
+        return problem.str();
+      }
+    }
+  }
+  // A blank window would show every index in one colour.
+  if (colours.size() < 10) return "the picture shows only " + std::to_string(colours.size()) + " colours";
+  for (int y = 0; y < grab.height; ++y) {
+    for (int x = 0; x < grab.width; ++x) {
+      bool in_picture = x >= left && x < left + width && y >= top && y < top + height;
+      if (!in_picture && grab.at(x, y) != 0) {
+        problem << "the bar at " << x << "," << y << " is not black in a " << grab.width << "x" << grab.height
+                << " window";
+        return problem.str();
+      }
+    }
+  }
+  return "";
+}
+
+// One program in a window of its own, started in a folder of the test's own.
+class WindowRun {
+ public:
+  // settings are added to the environment; a setting with an empty value is
+  // taken out of it instead.
+  WindowRun(const std::string& program, const Environment& settings = {})
+      : program_(program), folder_(scratch_folder()) {
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      std::string text = *entry;
+      size_t equals = text.find('=');
+      if (text.rfind("VGA_", 0) != 0 && text.rfind("SDL_", 0) != 0) {
+        environment[text.substr(0, equals)] = text.substr(equals + 1);
+      }
+    }
+    environment["VGA_DISPLAY"] = "window";
+    environment["VGA_TRACE"] = folder_ + "/trace";
+    // Quiet by default: the speaker's own test records it.
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    for (const auto& [name, value] : settings) {
+      if (value.empty()) {
+        environment.erase(name);
+      } else {
+        environment[name] = value;
+      }
+    }
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+
+    std::string executable = std::string(PROGRAMS_DIR) + "/" + program;
+    std::vector<char*> arguments = {executable.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+    std::string error_path = folder_ + "/stderr";
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int error = posix_spawn(&pid_, executable.c_str(), &actions, nullptr, arguments.data(), pointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) ADD_FAILURE() << "cannot start " << executable << ": " << std::strerror(error);
+  }
+
+  ~WindowRun() {
+    if (!status_ && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  const std::string& folder() const { return folder_; }
+  std::string error_output() const { return read_file(folder_ + "/stderr"); }
+  // The values of the trace's lines of one kind ("getch", "mode"), each followed by a space.
+  std::string traced(const std::string& kind) const {
+    std::string values;
+    std::istringstream trace(read_file(folder_ + "/trace"));
+    for (std::string line; std::getline(trace, line);) {
+      if (line.rfind(kind + " ", 0) == 0) values += line.substr(kind.size() + 1) + " ";
+    }
+    return values;
+  }
+
+  // Waits for the program's window to show and gives it the keyboard; false when it never does.
+  // The window learns what the keyboard holds only when it takes in the focus,
+  // so keys typed before that might be read with modifiers pressed after
+  // them: a first Ctrl+F5 and its screenshot tell that the focus is in.
+  bool wait_for_window() {
+    eventually([this] {
+      std::optional<std::string> listed =
+          run_command({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_)});
+      if (listed && !listed->empty()) window_ = std::stoul(*listed);
+      return window_ != 0 || ended();
+    });
+    if (window_ == 0) {
+      ADD_FAILURE() << program_ << " shows no window; its standard error: " << error_output();
+      return false;
+    }
+    if (!run_command({"xdotool", "windowfocus", std::to_string(window_)})) {
+      ADD_FAILURE() << "xdotool cannot give " << program_ << "'s window the focus";
+      return false;
+    }
+    type({"ctrl+F5"});
+    std::string screenshot = "screenshot: " + program_ + "-1.png\n";
+    bool taken = eventually([&] { return error_output().find(screenshot) != std::string::npos; });
+    if (!taken) ADD_FAILURE() << program_ << "'s window takes no keys; its standard error: " << error_output();
+    return taken;
+  }
+
+  // Real key events, as xdotool names the keys.
+  void type(const std::vector<std::string>& keys) { xdotool("key", keys); }
+
+  // An xdotool command and its arguments (xdotool chains further commands after them).
+  void xdotool(const std::string& command, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"xdotool", command};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    EXPECT_TRUE(run_command(words)) << "xdotool " << command << " failed";
+  }
+
+  void resize(int width, int height) {
+    xdotool("windowsize", {std::to_string(window_), std::to_string(width), std::to_string(height)});
+  }
+
+  std::optional<Image> grab() {
+    std::string path = folder_ + "/grab.ppm";
+    if (!run_command({"import", "-window", std::to_string(window_), "-depth", "8", "ppm:" + path})) return std::nullopt;
+    return read_ppm(path);
+  }
+
+  // Polls the window until the check finds nothing wrong; the last problem otherwise.
+  std::string wait_until_shown(const std::function<std::string(const Image&)>& check) {
+    std::string problem = "no grab of the window";
+    eventually([&] {
+      std::optional<Image> image = grab();
+      if (image) problem = check(*image);
+      return problem.empty();
+    });
+    return problem;
+  }
+
+  // What the window system sends when a person closes the window.
+  void close() { EXPECT_TRUE(request_window_close(window_)); }
+
+  // The exit status, or none when the process does not end.
+  std::optional<int> wait_for_exit() {
+    eventually([this] { return ended(); });
+    return status_;
+  }
+
+ private:
+  // Empty, so that nothing of an earlier run (a screenshot, a trace) passes for this run's.
+  static std::string scratch_folder() {
+    std::filesystem::path folder = std::filesystem::path(scratch_path("run")).parent_path() / "window";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+  }
+
+  bool ended() {
+    if (status_) return true;
+    int wait_status = 0;
+    if (waitpid(pid_, &wait_status, WNOHANG) != pid_) return false;
+    status_ = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    return true;
+  }
+
+  std::string program_;
+  std::string folder_;
+  pid_t pid_ = 0;
+  unsigned long window_ = 0;
+  std::optional<int> status_;
+};
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the window tests need an X server: run them through tools/test.sh";
+  }
+};
+
+TEST_F(Window, ShowsTheStartAndAMoveAsTheHeadlessRunDoes) {
+  std::string start_shot = scratch_path("start.png"), start_dump = scratch_path("start.dump");
+  std::string moved_dump = scratch_path("moved.dump");
+  ProgramRun headless = run_program(
+      "picshow", "shot:" + start_shot + " dump:" + start_dump + " down idle:1 dump:" + moved_dump + " esc idle:1 x");
+  ASSERT_EQ(headless.status, 0) << headless.error_output;
+  Dump start = read_dump(start_dump), moved = read_dump(moved_dump);
+
+  WindowRun run("picshow");
+  ASSERT_TRUE(run.wait_for_window());
+  EXPECT_EQ(run.wait_until_shown([&](const Image& grab) {
+    return picture_mismatch(grab, start, false, Palette::the_dumps);
+  }), "");
+
+  // Ctrl+F5 keeps the 320 × 200 picture, as the key script's shot does; the
+  // first one, taken when the window opened, may come before the picture.
+  run.type({"ctrl+F5"});
+  std::string screenshot = run.folder() + "/picshow-2.png";
+  EXPECT_TRUE(eventually([&] {
+    return run.error_output() == "screenshot: picshow-1.png\nscreenshot: picshow-2.png\n";
+  })) << run.error_output();
+  EXPECT_TRUE(read_file(screenshot) == read_file(start_shot));
+
+  // The palette bursts go on in real time, so only the indices are compared.
+  run.type({"Down"});
+  EXPECT_EQ(run.wait_until_shown([&](const Image& grab) {
+    return picture_mismatch(grab, moved, false, Palette::any);
+  }), "");
+
+  run.type({"Escape", "x"});
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.traced("getch"), "0 80 27 120 ");
+}
+
+TEST_F(Window, KeepsTheAspectWithBlackBarsAtAnySize) {
+  std::string start_dump = scratch_path("start.dump");
+  ASSERT_EQ(run_program("picshow", "dump:" + start_dump + " esc esc x").status, 0);
+  Dump start = read_dump(start_dump);
+  struct Case {
+    const char* aspect;
+    int width, height;  // 0: as the window opens
+  };
+  const Case cases[] = {{"4:3", 0, 0}, {"4:3", 1400, 700}, {"4:3", 700, 1000}, {"square", 0, 0}, {"square", 800, 800}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.aspect) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    bool square = std::string(c.aspect) == "square";
+    WindowRun run("picshow", {{"VGA_ASPECT", c.aspect}});
+    ASSERT_TRUE(run.wait_for_window());
+    if (c.width) run.resize(c.width, c.height);
+    EXPECT_EQ(run.wait_until_shown([&](const Image& grab) {
+      bool opening_size = c.width == 0 && grab.width * (square ? 5 : 3) == grab.height * (square ? 8 : 4);
+      bool asked_size = grab.width == c.width && grab.height == c.height;
+      if (!opening_size && !asked_size) {
+        return "a " + std::to_string(grab.width) + "x" + std::to_string(grab.height) + " window";
+      }
+      return picture_mismatch(grab, start, square, Palette::the_dumps);
+    }), "");
+  }
+}
+
+TEST_F(Window, KeysReachTheProgramAsAPcGivesThem) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string codes;
+  };
+  const Case cases[] = {
+      {{"a", "A", "exclam", "space", "1"}, "97 65 33 32 49"},
+      {{"udiaeresis", "eacute"}, "129 130"},
+      {{"Return", "KP_Enter", "BackSpace", "Tab"}, "13 13 8 9"},
+      {{"ctrl+a", "ctrl+c", "ctrl+z", "ctrl+Return", "ctrl+BackSpace"}, "1 3 26 10 127"},
+      {{"Up", "Down", "Left", "Right"}, "0 72 0 80 0 75 0 77"},
+      {{"Home", "End", "Prior", "Next", "Insert", "Delete"}, "0 71 0 79 0 73 0 81 0 82 0 83"},
+      {{"F1", "F10", "F11", "F12"}, "0 59 0 68 0 133 0 134"},
+      {{"shift+F1", "ctrl+F2", "alt+F3", "ctrl+Left", "shift+Tab"}, "0 84 0 95 0 106 0 115 0 15"},
+      {{"alt+x", "alt+1"}, "0 45 0 120"},
+      // The keypad with Num Lock off moves; Shift gives its digits.
+      {{"KP_Home", "KP_Up", "KP_Delete", "shift+KP_End", "KP_Add", "KP_Multiply"}, "0 71 0 72 0 83 49 43 42"},
+  };
+  std::vector<std::string> keys;
+  std::string expected;
+  for (const Case& c : cases) {
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    expected += c.codes + " ";
+  }
+
+  WindowRun run("facepair");
+  ASSERT_TRUE(run.wait_for_window());
+  run.type(keys);
+  // Alt held over digits on the keypad keys in a character code: 6 and 5 make A.
+  run.xdotool("keydown", {"alt", "key", "KP_Right", "KP_Begin", "keyup", "alt"});
+  run.type({"Escape", "x"});
+  expected += "65 27 120 ";
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.traced("getch"), expected);
+}
+
+TEST_F(Window, BreakKeysEndAPollingProgramAtOnce) {
+  for (const char* key : {"ctrl+c", "ctrl+Pause"}) {
+    SCOPED_TRACE(key);
+    WindowRun run("picshow");
+    ASSERT_TRUE(run.wait_for_window());
+    run.type({"a", key});
+    EXPECT_EQ(run.wait_for_exit(), 130);
+  }
+}
+
+TEST_F(Window, ClosingEndsTheProcessFromAnyState) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> keys;
+    const char* state;
+  };
+  const Case cases[] = {
+      {"facepair", {}, "blocked in getch"},
+      {"picshow", {"a"}, "in its unpaced frame loop"},
+      {"effects", {"Escape"}, "counting in its busy-wait"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.state);
+    WindowRun run(c.program);
+    ASSERT_TRUE(run.wait_for_window());
+    if (!c.keys.empty()) run.type(c.keys);
+    run.close();
+    EXPECT_EQ(run.wait_for_exit(), 0);
+  }
+}
+
+TEST_F(Window, TheSpeakerBeepsAt500HzFor100Milliseconds) {
+  std::string recording = scratch_path("speaker.raw");
+  // The script's arrow beeps; when the script is used up the person's keys take over.
+  WindowRun run("picshow", {{"VGA_KEYS", "a down"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
+  ASSERT_TRUE(run.wait_for_window());
+
+  // The speaker plays 16-bit mono samples at 48 kHz.
+  constexpr int rate = 48000;
+  std::vector<int16_t> samples;
+  size_t first = 0, last = 0;
+  bool recorded = eventually([&] {
+    std::string bytes = read_file(recording);
+    samples.assign(bytes.size() / 2, 0);
+    if (samples.empty()) return false;
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    auto loud = [](int16_t sample) { return std::abs(sample) > 1000; };
+    auto start = std::find_if(samples.begin(), samples.end(), loud);
+    if (start == samples.end()) return false;
+    auto end = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    first = start - samples.begin();
+    last = end - samples.begin();
+    // Done once a third of a second of silence follows the beep.
+    return samples.size() - last > rate / 3;
+  });
+  ASSERT_TRUE(recorded) << samples.size() << " samples recorded";
+
+  std::vector<size_t> rising;
+  for (size_t index = first + 1; index < last; ++index) {
+    if (samples[index - 1] < 0 && samples[index] >= 0) rising.push_back(index);
+  }
+  ASSERT_GE(rising.size(), 10u);
+  double frequency = rate * double(rising.size() - 1) / double(rising.back() - rising.front());
+  double milliseconds = 1000.0 * double(last - first) / rate;
+  EXPECT_NEAR(frequency, 500, 5);
+  EXPECT_NEAR(milliseconds, 100, 40);
+
+  run.type({"Escape", "x"});
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.traced("getch"), "97 0 80 27 120 ");
+}
+
+TEST_F(Window, WithoutAnAudioDeviceTheProgramRunsSilently) {
+  WindowRun run("picshow", {{"VGA_KEYS", "a down idle:1 esc x"}, {"SDL_AUDIODRIVER", "nonesuch"}});
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  std::string message = run.error_output();
+  EXPECT_EQ(message.rfind("sound: no audio device (", 0), 0u) << message;
+  EXPECT_TRUE(message.ends_with("); the program runs silently\n")) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST_F(Window, WithoutAWindowSystemTheRunStopsBeforeTheProgramStarts) {
+  struct Case {
+    Environment environment;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {{{"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", ""}}, "no window system answers at DISPLAY=:4711"},
+  };
+  for (const Case& c : cases) {
+    WindowRun run("picshow", c.environment);
+    EXPECT_EQ(run.wait_for_exit(), 2);
+    std::string message = run.error_output();
+    EXPECT_EQ(message.rfind("VGA_DISPLAY: cannot open the window display: " + c.reason, 0), 0u) << message;
+    // The other choices: the headless run among them, the window not.
+    size_t choices = message.find("; set VGA_DISPLAY to one of ");
+    ASSERT_NE(choices, std::string::npos) << message;
+    std::string others = message.substr(choices);
+    EXPECT_NE(others.find("none"), std::string::npos) << message;
+    EXPECT_EQ(others.find("window"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(run.traced("mode").empty());
+  }
+
+  // With a window system there, the window is what a run gets unasked.
+  WindowRun unasked("picshow", {{"VGA_DISPLAY", ""}});
+  EXPECT_TRUE(unasked.wait_for_window());
+}
+
+}  // namespace

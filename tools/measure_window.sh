@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Measures what the window costs, in a virtual X server: tools/measure_window.sh
+#  - the CPU that picshow's process takes over 10 s while it animates; at full
+#    speed its own thread runs flat out, so the display's share is the rest;
+#  - the CPU that facepair's process takes over 10 s while it waits for a key;
+#  - facepair's key-to-screen latency over 100 keys typed with xdotool, as the
+#    window logs it (VGA_LATENCY_LOG), at the 95th percentile.
+# Each figure is printed beside its limit; the exit status is 1 when one is over.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/packages.sh
+
+ensure_packages "${build_packages[@]}" "${bench_packages[@]}"
+build_preset bench >/dev/null
+programs=$PWD/build/bench/bin
+work=$(mktemp -d)
+server=
+program=
+finish() {
+  if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+# A screen on which the window opens at 1280 x 960.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+ticks_per_second=$(getconf CLK_TCK)
+over=0
+
+# Starts a program in a window with the given settings, its standard error
+# into the work folder, and waits for the window; sets program and window.
+start() {
+  local name=$1
+  shift
+  (cd "$work" && exec env VGA_DISPLAY=window "$@" "$programs/$name" 2>>"$work/$name.err") &
+  program=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$program" 2>/dev/null | head -n1 || true)
+  if [ -z "$window" ]; then
+    echo "$name opened no window:" >&2
+    cat "$work/$name.err" >&2
+    exit 1
+  fi
+}
+
+stop() {
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  program=
+}
+
+# User and system time so far of a process or one of its threads, in clock ticks.
+cpu_ticks() { sed 's/.*) //' "$1/stat" | awk '{ print $12 + $13 }'; }
+
+now() { date +%s.%N; }
+
+# Arithmetic on decimals.
+calculate() { awk "BEGIN { print $1 }"; }
+
+# Prints a figure beside its limit and whether it holds.
+report() {
+  local name=$1 value=$2 limit=$3 unit=$4 verdict=holds
+  if [ "$(calculate "$value <= $limit")" != 1 ]; then
+    verdict=OVER
+    over=1
+  fi
+  printf '%-50s %7.1f %-2s  at most %s %s  %s\n' "$name" "$value" "$unit" "$limit" "$unit" "$verdict"
+}
+
+# The share of one core the process takes over the next 10 s, in per cent;
+# with "display", that of every thread but the busiest one other than the main
+# thread, which is the program's own.
+measure_cpu() {
+  local share_of=${1:-} process=/proc/$program task spent busiest=0
+  declare -A before
+  for task in "$process"/task/*; do before[$task]=$(cpu_ticks "$task"); done
+  local total_before start
+  total_before=$(cpu_ticks "$process")
+  start=$(now)
+  sleep 10
+  local total=$(($(cpu_ticks "$process") - total_before))
+  if [ "$share_of" = display ]; then
+    for task in "$process"/task/*; do
+      [ "$task" = "$process/task/$program" ] && continue
+      spent=$(($(cpu_ticks "$task") - ${before[$task]:-0}))
+      [ "$spent" -gt "$busiest" ] && busiest=$spent
+    done
+  fi
+  local seconds
+  seconds=$(calculate "$(now) - $start")
+  whole_cpu=$(calculate "100 * $total / $ticks_per_second / $seconds")
+  cpu=$(calculate "100 * ($total - $busiest) / $ticks_per_second / $seconds")
+}
+
+echo "The window at 1280 x 960 in Xvfb ($DISPLAY)"
+
+# Real key events, to the window that has the focus.
+press() {
+  xdotool windowfocus --sync "$window"
+  xdotool key "$@"
+}
+
+start picshow
+# The first key starts the frame loop.
+sleep 1
+press a
+sleep 1
+measure_cpu display
+stop
+report "picshow animating, 10 s: the display's CPU" "$cpu" 10 %
+printf '%-50s %7.1f %%\n' "  the whole process, its program's thread unpaced" "$whole_cpu"
+
+start picshow VGA_CPU=386
+sleep 1
+press a
+sleep 1
+measure_cpu
+stop
+printf '%-50s %7.1f %%\n' "  the whole process at VGA_CPU=386" "$cpu"
+
+start facepair
+sleep 1
+measure_cpu
+stop
+report "facepair waiting for a key, 10 s: the process's CPU" "$cpu" 1 %
+
+# Capital R and L move the second face right and left: every key changes the picture.
+start facepair VGA_LATENCY_LOG="$work/latency.log"
+sleep 1
+for _ in $(seq 50); do
+  for key in shift+r shift+l; do
+    press "$key"
+    sleep 0.1
+  done
+done
+sleep 0.5
+stop
+keys=$(wc -l <"$work/latency.log")
+[ "$keys" -eq 100 ] || echo "the window logged $keys keys of 100" >&2
+read -r median percentile_95 slowest < <(sort -n "$work/latency.log" | awk '
+  { value[NR] = $1 }
+  END { print value[int((NR + 1) / 2)], value[int(NR * 0.95 + 0.999)], value[NR] }')
+report "facepair key to screen, 95th percentile of $keys" "$percentile_95" 29 ms
+printf '%-50s %7.1f ms, slowest %.1f ms\n' "  the median" "$median" "$slowest"
+
+exit "$over"

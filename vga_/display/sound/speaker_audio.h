@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "machine/speaker.h"
+
+namespace display {
+
+// The PC speaker on the host's default audio device: a square wave at the
+// speaker's frequency, band-limited and faded in and out over a few
+// milliseconds so that it neither aliases nor clicks. The sound runs on the
+// audio library's own thread, which only reads the speaker; any display can
+// use it, with or without a window.
+class SpeakerAudio {
+ public:
+  // Null when there is no audio device to play on; why_not then says why.
+  // Standard error is set aside while the device opens (the audio libraries
+  // would fill it with their own complaints), so open before the program runs.
+  static std::unique_ptr<SpeakerAudio> open(const machine::Speaker& speaker, std::string& why_not);
+  // The same, but says on standard error, in one line, that the program runs silently.
+  static std::unique_ptr<SpeakerAudio> open_or_warn(const machine::Speaker& speaker);
+
+  ~SpeakerAudio();
+  SpeakerAudio(const SpeakerAudio&) = delete;
+  SpeakerAudio& operator=(const SpeakerAudio&) = delete;
+
+ private:
+  struct Synthesizer;
+  SpeakerAudio(std::unique_ptr<Synthesizer> synthesizer, unsigned device);
+
+  std::unique_ptr<Synthesizer> synthesizer_;
+  unsigned device_;
+};
+
+}  // namespace display

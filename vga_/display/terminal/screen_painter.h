@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/picture.h"
+
+namespace display::terminal {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// A smaller terminal gets a line asking for more room instead of the picture.
+inline constexpr TerminalSize smallest_terminal{40, 12};
+inline constexpr char too_small_message[] = "Terminal too small: enlarge to 40x12";
+
+// The cells the picture covers, counted from the top left: as large as fits
+// and centred, at 4:3 as a VGA monitor shows 320 × 200, with a cell taken to
+// be twice as tall as it is wide. Each cell shows two pixel rows.
+struct PictureArea {
+  int left = 0;
+  int top = 0;
+  int columns = 0;
+  int rows = 0;
+  friend bool operator==(const PictureArea&, const PictureArea&) = default;
+};
+
+// No columns and no rows when the terminal is smaller than smallest_terminal.
+PictureArea fit_picture(TerminalSize terminal);
+
+// Keeps a terminal's screen showing the picture in 24-bit colour, each cell an
+// upper and a lower half of its own colour. It remembers what every cell shows
+// and sends only the cells that change.
+class ScreenPainter {
+ public:
+  explicit ScreenPainter(TerminalSize terminal);
+
+  // Appends the bytes that turn what the screen shows into the picture: at
+  // first a cleared screen and every cell, later only the cells that differ,
+  // and nothing when none does. Each cell shows the pixels nearest to the
+  // middles of its halves.
+  void paint(const RgbPicture& picture, std::string& out);
+
+ private:
+  struct Cell {
+    uint32_t upper;
+    uint32_t lower;
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
+
+  TerminalSize terminal_;
+  PictureArea area_;
+  bool cleared_ = false;
+  // The picture's column for each cell column, its row for each half row.
+  std::vector<int> source_columns_;
+  std::vector<int> source_rows_;
+  std::vector<Cell> shown_;
+};
+
+}  // namespace display::terminal

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include "display/terminal/screen_painter.h"
+
+namespace display::terminal {
+
+// The terminal on standard input and output while a display uses it: raw
+// input, the alternate screen and no cursor. Every way out gives the user's
+// modes and screen back: the destructor, and a handler for each signal that
+// ends the process, which writes a fixed reset and re-raises the signal.
+//
+// The main thread owns the terminal. Signals sent to the process (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT) are held back on every thread
+// started after the constructor, so that their handlers run on the thread that
+// calls take_signals_on_this_thread and never while another thread writes.
+// Crash signals are handled on whichever thread crashed.
+class Terminal {
+ public:
+  // Throws std::runtime_error with the reason when standard input and output
+  // are not a terminal.
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void take_signals_on_this_thread();
+
+  TerminalSize size() const;
+  // Whether the size changed, or the process was stopped and continued (and
+  // the screen may show something else), since the last call. After a stop the
+  // modes are set again.
+  bool take_screen_lost();
+
+  // Waits until input arrives or the deadline passes; false at the deadline,
+  // and early when a signal asks for attention.
+  bool wait_for_input(std::chrono::steady_clock::time_point deadline);
+  // Reads what has arrived; false when the terminal has gone away.
+  bool read_input(std::string& bytes);
+  // Writes everything, unless the terminal has been given back or gone away.
+  void write(std::string_view bytes);
+
+ private:
+  sigset_t held_signals_;
+  sigset_t previous_mask_;
+};
+
+}  // namespace display::terminal

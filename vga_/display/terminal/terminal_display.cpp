@@ -1,0 +1,117 @@
+#include "display/terminal/terminal_display.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/picture.h"
+#include "display/sound/speaker_audio.h"
+#include "display/terminal/key_decoder.h"
+#include "display/terminal/screen_painter.h"
+#include "display/terminal/terminal.h"
+
+namespace display {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// No more often than a VGA monitor refreshes.
+constexpr auto paint_period = std::chrono::nanoseconds(1'000'000'000 / 70);
+// A terminal sends a key's sequence in one piece, so an Esc with nothing after
+// it for this long is the Esc key; a person does not notice the wait.
+constexpr auto escape_wait = std::chrono::milliseconds(50);
+// When the terminal goes away, the run ends as a hang-up would end it.
+constexpr int hang_up_status = 128 + SIGHUP;
+
+class TerminalDisplay final : public Display {
+ public:
+  explicit TerminalDisplay(machine::Machine& pc) : pc_(pc) {
+    // Opened after the terminal: the audio library installs no signal
+    // handlers over the terminal's, and its thread holds back the same signals.
+    std::string why_not;
+    audio_ = SpeakerAudio::open(pc.speaker, why_not);
+  }
+
+  int run(const ProgramEnd& end) override;
+
+ private:
+  void type(const std::vector<platform::ScriptKey>& keys);
+
+  machine::Machine& pc_;
+  terminal::Terminal terminal_;
+  // Without an audio device each tone rings the terminal's bell once.
+  std::unique_ptr<SpeakerAudio> audio_;
+};
+
+int TerminalDisplay::run(const ProgramEnd& end) {
+  terminal_.take_signals_on_this_thread();
+  auto frame = std::make_unique<Frame>();
+  auto picture = std::make_unique<RgbPicture>();
+  auto painter = std::make_unique<terminal::ScreenPainter>(terminal_.size());
+  terminal::KeyDecoder decoder;
+  std::vector<platform::ScriptKey> keys;
+  std::string bytes;
+  Clock::time_point next_paint = Clock::now();
+  Clock::time_point escape_deadline;
+  bool was_sounding = false;
+
+  while (!end.requested()) {
+    bytes.clear();
+    if (terminal_.take_screen_lost()) {
+      painter = std::make_unique<terminal::ScreenPainter>(terminal_.size());
+      next_paint = Clock::now();
+    }
+    bool sounding = pc_.speaker.frequency() != 0;
+    if (!audio_ && sounding && !was_sounding) bytes += '\a';
+    was_sounding = sounding;
+    Clock::time_point now = Clock::now();
+    if (now >= next_paint) {
+      capture_frame(pc_.video, *frame);
+      to_rgb(*frame, *picture);
+      painter->paint(*picture, bytes);
+      next_paint = now + paint_period;
+    }
+    if (!bytes.empty()) terminal_.write(bytes);
+
+    Clock::time_point wake_at = decoder.waiting() ? std::min(next_paint, escape_deadline) : next_paint;
+    if (terminal_.wait_for_input(wake_at)) {
+      bytes.clear();
+      if (!terminal_.read_input(bytes)) return hang_up_status;
+      decoder.feed(bytes, keys);
+      if (decoder.waiting()) escape_deadline = Clock::now() + escape_wait;
+    } else if (decoder.waiting() && Clock::now() >= escape_deadline) {
+      decoder.finish(keys);
+    }
+    type(keys);
+    keys.clear();
+  }
+  return 0;
+}
+
+void TerminalDisplay::type(const std::vector<platform::ScriptKey>& keys) {
+  for (const platform::ScriptKey& key : keys) {
+    if (key.is_break) {
+      pc_.keyboard.press_break();
+    } else {
+      // A full buffer drops the keystroke, as a PC's does.
+      pc_.keyboard.type(key.keystroke);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Display> open_terminal_display(machine::Machine& pc) { return std::make_unique<TerminalDisplay>(pc); }
+
+bool terminal_display_available() {
+  const char* type = std::getenv("TERM");
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !(type && std::string_view(type) == "dumb");
+}
+
+}  // namespace display

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "machine/keyboard.h"
+
+namespace display {
+
+// Turns the window's key events into the keystrokes a PC keyboard's BIOS
+// would buffer. Characters come from text input, so the host's layout, Shift,
+// Caps Lock and dead keys all count, and the key press before them gives their
+// scan code. Keys without a character (Esc, the arrows, F1…), the keypad's
+// digits and Ctrl or Alt combinations are taken from the key press itself.
+// Only the left Alt makes Alt combinations: the right one is AltGr on many layouts.
+class KeyMapping {
+ public:
+  // The keystroke a key press types at once; none when it types nothing or
+  // when its character follows as text.
+  std::optional<machine::Keystroke> key_down(const SDL_Keysym& key);
+  // Letting go of Alt types the character whose code was keyed on the keypad.
+  std::optional<machine::Keystroke> key_up(const SDL_Keysym& key);
+  // The keystrokes of typed text, unless the key press before it typed already.
+  std::vector<machine::Keystroke> text(std::string_view utf8);
+  // Drops the text that the last key press brings (a key the window keeps for itself).
+  void drop_text() { text_typed_ = true; }
+
+ private:
+  uint8_t last_scan_ = 0;
+  bool text_typed_ = false;
+  std::optional<uint8_t> alt_keyed_code_;
+};
+
+// The character code of a Unicode character on the PC (code page 437), or none.
+std::optional<uint8_t> pc_character(char32_t character);
+
+}  // namespace display

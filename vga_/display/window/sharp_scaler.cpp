@@ -1,0 +1,83 @@
+#include "display/window/sharp_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace display {
+namespace {
+
+uint32_t blend(uint32_t first, uint32_t second, uint32_t share) {
+  uint32_t keep = 256 - share;
+  uint32_t red_blue = ((first & 0xFF00FF) * keep + (second & 0xFF00FF) * share + 0x800080) >> 8 & 0xFF00FF;
+  uint32_t green = ((first & 0x00FF00) * keep + (second & 0x00FF00) * share + 0x008000) >> 8 & 0x00FF00;
+  return red_blue | green;
+}
+
+}  // namespace
+
+PictureArea fit_picture(int window_width, int window_height, int aspect_width, int aspect_height) {
+  PictureArea area;
+  if (int64_t{window_width} * aspect_height >= int64_t{window_height} * aspect_width) {
+    area.height = window_height;
+    area.width = static_cast<int>((int64_t{window_height} * aspect_width * 2 + aspect_height) / (2 * aspect_height));
+  } else {
+    area.width = window_width;
+    area.height = static_cast<int>((int64_t{window_width} * aspect_height * 2 + aspect_width) / (2 * aspect_width));
+  }
+  area.left = (window_width - area.width) / 2;
+  area.top = (window_height - area.height) / 2;
+  return area;
+}
+
+std::vector<SharpScaler::Tap> SharpScaler::taps(int picture_size, int screen_size) {
+  int factor = std::max(1, (screen_size + picture_size - 1) / picture_size);
+  int enlarged = picture_size * factor;
+  std::vector<Tap> taps(screen_size);
+  for (int position = 0; position < screen_size; ++position) {
+    // The centre of the screen pixel in the enlarged picture, as a bilinear sample finds it.
+    double sample = std::clamp((position + 0.5) * enlarged / screen_size - 0.5, 0.0, enlarged - 1.0);
+    int before = static_cast<int>(sample);
+    int after = std::min(before + 1, enlarged - 1);
+    Tap& tap = taps[position];
+    tap.first = static_cast<uint16_t>(before / factor);
+    tap.second = static_cast<uint16_t>(after / factor);
+    tap.share = tap.first == tap.second ? 0 : static_cast<uint16_t>(std::lround((sample - before) * 256));
+    if (tap.share == 256) tap.first = tap.second;
+    if (tap.first == tap.second) tap.share = 0;
+  }
+  return taps;
+}
+
+void SharpScaler::set_size(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  columns_ = taps(picture_width, width);
+  rows_ = taps(picture_height, height);
+  wide_rows_.assign(size_t(picture_height) * width, 0);
+}
+
+void SharpScaler::scale(const RgbPicture& picture, uint32_t* target, int pitch) {
+  for (int row = 0; row < picture_height; ++row) {
+    const uint32_t* source = &picture[size_t(row) * picture_width];
+    uint32_t* wide = &wide_rows_[size_t(row) * width_];
+    for (int column = 0; column < width_; ++column) {
+      const Tap& tap = columns_[column];
+      wide[column] = tap.share == 0 ? source[tap.first] : blend(source[tap.first], source[tap.second], tap.share);
+    }
+  }
+  for (int row = 0; row < height_; ++row) {
+    const Tap& tap = rows_[row];
+    uint32_t* line = target + size_t(row) * pitch;
+    const uint32_t* first = &wide_rows_[size_t(tap.first) * width_];
+    if (tap.share == 0) {
+      std::memcpy(line, first, size_t(width_) * sizeof(uint32_t));
+      continue;
+    }
+    const uint32_t* second = &wide_rows_[size_t(tap.second) * width_];
+    for (int column = 0; column < width_; ++column) line[column] = blend(first[column], second[column], tap.share);
+  }
+}
+
+}  // namespace display

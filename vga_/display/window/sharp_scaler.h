@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/picture.h"
+
+namespace display {
+
+// Where the picture lies in a window: as large as fits at the aspect, centred,
+// with black bars on the two sides that are left over.
+struct PictureArea {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// aspect_width : aspect_height is the shape of the whole picture (4:3 on a
+// VGA monitor, 8:5 for square pixels). The width or height that does not fill
+// the window is rounded to the nearest pixel and the bars split evenly, the
+// odd pixel going to the right or bottom.
+PictureArea fit_picture(int window_width, int window_height, int aspect_width, int aspect_height);
+
+// Scales the 320 × 200 picture to any size without blur or uneven pixels: it
+// is first enlarged with nearest neighbour by the smallest whole number that
+// reaches the final size (each pixel becomes a block of equal size), and that
+// is resampled bilinearly down to the final size, so at an edge between two
+// picture pixels at most the one screen pixel that straddles it is a blend.
+class SharpScaler {
+ public:
+  void set_size(int width, int height);
+  // Writes the scaled picture into rows of pixels of 0xRRGGBB, pitch pixels apart.
+  void scale(const RgbPicture& picture, uint32_t* target, int pitch);
+
+ private:
+  // For one screen column or row: the two picture pixels it takes and the
+  // second one's share in 256ths.
+  struct Tap {
+    uint16_t first = 0;
+    uint16_t second = 0;
+    uint16_t share = 0;
+  };
+  static std::vector<Tap> taps(int picture_size, int screen_size);
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  // Each picture row scaled to the final width.
+  std::vector<uint32_t> wide_rows_;
+};
+
+}  // namespace display

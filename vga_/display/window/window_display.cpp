@@ -1,0 +1,292 @@
+#include "display/window/window_display.h"
+
+#include <SDL.h>
+
+#include <cerrno>  // program_invocation_short_name, the program's name
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "display/picture.h"
+#include "display/sound/speaker_audio.h"
+#include "display/window/key_mapping.h"
+#include "display/window/latency_log.h"
+#include "display/window/sharp_scaler.h"
+#include "platform/png.h"
+#include "platform/session.h"
+
+namespace display {
+namespace {
+
+// Mode 13h's vertical refresh.
+constexpr double refresh_rate = 70.086;
+// A closed window ends the run as a person leaving the machine: not a failure.
+constexpr int closed_status = 0;
+
+bool is_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+std::runtime_error sdl_failure(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
+
+class WindowDisplay final : public Display {
+ public:
+  explicit WindowDisplay(machine::Machine& pc);
+  ~WindowDisplay() override;
+  int run(const ProgramEnd& end) override;
+
+ private:
+  // False once the person has closed the window.
+  bool handle(const SDL_Event& event);
+  void handle_key_down(const SDL_KeyboardEvent& press);
+  void type(machine::Keystroke keystroke) {
+    pc_.keyboard.type(keystroke);
+    if (latency_log_) latency_log_->key_typed();
+  }
+  // Shows the machine's state if it changed since the last refresh or the window needs drawing.
+  void refresh();
+  // Takes the window's surface anew after its size changed, and lays the picture out on it.
+  void lay_out();
+  void toggle_full_screen();
+  void write_screenshot();
+
+  machine::Machine& pc_;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  // Drawn on when the window's surface is not 32-bit 0xRRGGBB, then converted.
+  SDL_Surface* staging_ = nullptr;
+  std::unique_ptr<SpeakerAudio> audio_;
+  KeyMapping keys_;
+  SharpScaler scaler_;
+  PictureArea area_;
+  std::unique_ptr<Frame> captured_ = std::make_unique<Frame>();
+  std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
+  std::unique_ptr<RgbPicture> picture_ = std::make_unique<RgbPicture>();
+  bool must_draw_ = true;
+  std::unique_ptr<LatencyLog> latency_log_;
+};
+
+// The size the window opens at: the largest whole multiple of the picture
+// (320 × 240 at 4:3) that leaves a tenth of the screen free around it.
+void starting_size(int aspect_width, int aspect_height, int& width, int& height) {
+  SDL_Rect usable{0, 0, 1280, 960};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  int base_height = picture_width * aspect_height / aspect_width;
+  int times = std::max(1, std::min(usable.w * 9 / 10 / picture_width, usable.h * 9 / 10 / base_height));
+  width = picture_width * times;
+  height = base_height * times;
+}
+
+WindowDisplay::WindowDisplay(machine::Machine& pc) : pc_(pc) {
+  // First, so that a log that cannot be written leaves nothing open.
+  if (is_set("VGA_LATENCY_LOG")) latency_log_ = std::make_unique<LatencyLog>(std::getenv("VGA_LATENCY_LOG"));
+  // Ctrl+C in the terminal that started the program keeps its usual meaning.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (is_set("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::runtime_error failure =
+          sdl_failure(std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER") + " does not open");
+      SDL_Quit();
+      throw failure;
+    }
+  } else {
+    if (!graphical_session()) {
+      throw std::runtime_error("no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
+    // Only the session's own window system: the library would otherwise fall
+    // back on others, which complain on standard error or show nothing.
+    const char* system = is_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, is_set("DISPLAY") ? "x11" : "wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::runtime_error failure(std::string("no window system answers at ") + system + "=" + std::getenv(system) +
+                                 " (" + SDL_GetError() + ")");
+      SDL_Quit();
+      throw failure;
+    }
+  }
+  std::string driver = SDL_GetCurrentVideoDriver();
+  // X11's own shared-memory images cost a tenth of the library's OpenGL path
+  // through a software rasteriser; the other window systems have only the latter.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+  int aspect_width = platform::session().square_pixels ? 8 : 4;
+  int aspect_height = platform::session().square_pixels ? 5 : 3;
+  int width = 0, height = 0;
+  starting_size(aspect_width, aspect_height, width, height);
+  const char* title = program_invocation_short_name;
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    std::runtime_error failure = sdl_failure("cannot create a window");
+    SDL_Quit();
+    throw failure;
+  }
+  SDL_SetWindowMinimumSize(window_, picture_width, picture_height);
+  lay_out();
+  if (!surface_) {
+    std::runtime_error failure = sdl_failure("cannot draw in the window");
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw failure;
+  }
+  SDL_StartTextInput();
+  audio_ = SpeakerAudio::open_or_warn(pc.speaker);
+}
+
+WindowDisplay::~WindowDisplay() {
+  audio_.reset();
+  if (staging_) SDL_FreeSurface(staging_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int WindowDisplay::run(const ProgramEnd& end) {
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / refresh_rate));
+  Clock::time_point next_refresh = Clock::now();
+  SDL_Event event;
+  while (!end.requested()) {
+    // The events first, so that refreshes slower than the refresh rate (a slow
+    // machine, a sanitizer build) never hold up the keys or the close.
+    while (SDL_PollEvent(&event)) {
+      if (!handle(event)) return closed_status;
+    }
+    Clock::time_point now = Clock::now();
+    if (now >= next_refresh) {
+      refresh();
+      next_refresh += period;
+      // After a stall, refresh on from now rather than catch up.
+      if (next_refresh <= now) next_refresh = now + period;
+      continue;
+    }
+    // Sleeps in the window system's wait until the next refresh or the next event.
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_refresh - now);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) && !handle(event)) return closed_status;
+  }
+  return closed_status;
+}
+
+bool WindowDisplay::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          return false;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          lay_out();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          must_draw_ = true;
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      handle_key_down(event.key);
+      break;
+    case SDL_KEYUP:
+      if (std::optional<machine::Keystroke> keystroke = keys_.key_up(event.key.keysym)) type(*keystroke);
+      break;
+    case SDL_TEXTINPUT:
+      for (machine::Keystroke keystroke : keys_.text(event.text.text)) type(keystroke);
+      break;
+  }
+  return true;
+}
+
+void WindowDisplay::handle_key_down(const SDL_KeyboardEvent& press) {
+  const SDL_Keysym& key = press.keysym;
+  bool ctrl = (key.mod & KMOD_CTRL) != 0;
+  bool alt = (key.mod & KMOD_ALT) != 0;
+  bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+  std::optional<machine::Keystroke> keystroke = keys_.key_down(key);
+  if (alt && enter) {
+    if (!press.repeat) toggle_full_screen();
+  } else if (ctrl && key.scancode == SDL_SCANCODE_F5) {
+    if (!press.repeat) write_screenshot();
+  } else if (ctrl && key.scancode == SDL_SCANCODE_PAUSE) {
+    // Ctrl-Break: the BIOS sets the break flag instead of buffering a key.
+    pc_.keyboard.press_break();
+  } else {
+    if (keystroke) type(*keystroke);
+    return;
+  }
+  keys_.drop_text();
+}
+
+void WindowDisplay::refresh() {
+  capture_frame(pc_.video, *captured_);
+  bool changed = captured_->mode != shown_->mode || captured_->pixels != shown_->pixels ||
+                 captured_->palette != shown_->palette;
+  if (!changed && !must_draw_) return;
+  if (changed) {
+    std::swap(captured_, shown_);
+    to_rgb(*shown_, *picture_);
+  }
+  SDL_Surface* target = staging_ ? staging_ : surface_;
+  if (area_.width > 0 && area_.height > 0) {
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    auto* pixels = static_cast<uint8_t*>(target->pixels) + size_t(area_.top) * target->pitch + size_t(area_.left) * 4;
+    scaler_.scale(*picture_, reinterpret_cast<uint32_t*>(pixels), target->pitch / 4);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  }
+  if (staging_) SDL_BlitSurface(staging_, nullptr, surface_, nullptr);
+  SDL_UpdateWindowSurface(window_);
+  if (changed && latency_log_) latency_log_->changed_picture_presented();
+  must_draw_ = false;
+}
+
+void WindowDisplay::lay_out() {
+  surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return;
+  if (staging_) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  if (surface_->format->format != SDL_PIXELFORMAT_XRGB8888) {
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
+  }
+  SDL_Surface* target = staging_ ? staging_ : surface_;
+  SDL_FillRect(target, nullptr, 0);
+  bool square = platform::session().square_pixels;
+  area_ = fit_picture(surface_->w, surface_->h, square ? 8 : 4, square ? 5 : 3);
+  scaler_.set_size(area_.width, area_.height);
+  must_draw_ = true;
+}
+
+void WindowDisplay::toggle_full_screen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // The pointer would only hide part of a full-screen picture.
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowDisplay::write_screenshot() {
+  auto frame = std::make_unique<Frame>();
+  auto picture = std::make_unique<RgbPicture>();
+  capture_frame(pc_.video, *frame);
+  to_rgb(*frame, *picture);
+  // The first free name: picshow-1.png, picshow-2.png…
+  std::string name;
+  int number = 1;
+  do {
+    name = std::string(program_invocation_short_name) + "-" + std::to_string(number++) + ".png";
+  } while (std::filesystem::exists(name));
+  std::string error = platform::write_png(name, picture_width, picture_height, picture->data());
+  if (error.empty()) {
+    std::fprintf(stderr, "screenshot: %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "screenshot: cannot write %s: %s\n", name.c_str(), error.c_str());
+  }
+}
+
+}  // namespace
+
+bool graphical_session() { return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY"); }
+
+std::unique_ptr<Display> open_window_display(machine::Machine& pc) { return std::make_unique<WindowDisplay>(pc); }
+
+}  // namespace display

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "display/display.h"
+
+namespace display {
+
+// Whether a window system is there to open a window on.
+bool graphical_session();
+
+// The machine in a window of its own, with its speaker on the host's audio.
+// Throws std::runtime_error when no window can be opened.
+std::unique_ptr<Display> open_window_display(machine::Machine& pc);
+
+}  // namespace display
