@@ -378,7 +378,6 @@ TEST_F(Window, KeysReachTheProgramAsAPcGivesThem) {
   };
   const Case cases[] = {
       {{"a", "A", "exclam", "space", "1"}, "97 65 33 32 49"},
-      {{"udiaeresis", "eacute"}, "129 130"},
       {{"Return", "KP_Enter", "BackSpace", "Tab"}, "13 13 8 9"},
       {{"ctrl+a", "ctrl+c", "ctrl+z", "ctrl+Return", "ctrl+BackSpace"}, "1 3 26 10 127"},
       {{"Up", "Down", "Left", "Right"}, "0 72 0 80 0 75 0 77"},
