@@ -55,28 +55,43 @@ void SharpScaler::set_size(int width, int height) {
   height_ = height;
   columns_ = taps(picture_width, width);
   rows_ = taps(picture_height, height);
+  columns_exact_ = std::all_of(columns_.begin(), columns_.end(), [](const Tap& tap) { return tap.share == 0; });
   wide_rows_.assign(size_t(picture_height) * width, 0);
 }
 
-void SharpScaler::scale(const RgbPicture& picture, uint32_t* target, int pitch) {
-  for (int row = 0; row < picture_height; ++row) {
-    const uint32_t* source = &picture[size_t(row) * picture_width];
-    uint32_t* wide = &wide_rows_[size_t(row) * width_];
-    for (int column = 0; column < width_; ++column) {
-      const Tap& tap = columns_[column];
-      wide[column] = tap.share == 0 ? source[tap.first] : blend(source[tap.first], source[tap.second], tap.share);
-    }
+void SharpScaler::widen(const uint32_t* source, uint32_t* line) const {
+  if (columns_exact_ && width_ % picture_width == 0) {
+    // A whole-number enlargement: each pixel repeated, no table to look up.
+    int factor = width_ / picture_width;
+    for (int column = 0; column < picture_width; ++column) line = std::fill_n(line, factor, source[column]);
+    return;
   }
+  for (int column = 0; column < width_; ++column) {
+    const Tap& tap = columns_[column];
+    line[column] = tap.share == 0 ? source[tap.first] : blend(source[tap.first], source[tap.second], tap.share);
+  }
+}
+
+void SharpScaler::scale(const RgbPicture& picture, uint32_t* target, int pitch) {
+  for (int row = 0; row < picture_height; ++row) widen(&picture[size_t(row) * picture_width], &wide_rows_[size_t(row) * width_]);
+  uint32_t blended[picture_width];
   for (int row = 0; row < height_; ++row) {
     const Tap& tap = rows_[row];
     uint32_t* line = target + size_t(row) * pitch;
-    const uint32_t* first = &wide_rows_[size_t(tap.first) * width_];
     if (tap.share == 0) {
-      std::memcpy(line, first, size_t(width_) * sizeof(uint32_t));
-      continue;
+      std::memcpy(line, &wide_rows_[size_t(tap.first) * width_], size_t(width_) * sizeof(uint32_t));
+    } else if (columns_exact_) {
+      // Widening only copies pixels, so blending the two picture rows first
+      // gives the same pixels for a fraction of the blends.
+      const uint32_t* first = &picture[size_t(tap.first) * picture_width];
+      const uint32_t* second = &picture[size_t(tap.second) * picture_width];
+      for (int column = 0; column < picture_width; ++column) blended[column] = blend(first[column], second[column], tap.share);
+      widen(blended, line);
+    } else {
+      const uint32_t* first = &wide_rows_[size_t(tap.first) * width_];
+      const uint32_t* second = &wide_rows_[size_t(tap.second) * width_];
+      for (int column = 0; column < width_; ++column) line[column] = blend(first[column], second[column], tap.share);
     }
-    const uint32_t* second = &wide_rows_[size_t(tap.second) * width_];
-    for (int column = 0; column < width_; ++column) line[column] = blend(first[column], second[column], tap.share);
   }
 }
 

@@ -42,11 +42,15 @@ class SharpScaler {
     uint16_t share = 0;
   };
   static std::vector<Tap> taps(int picture_size, int screen_size);
+  // One row of picture_width pixels to the final width.
+  void widen(const uint32_t* source, uint32_t* line) const;
 
   int width_ = 0;
   int height_ = 0;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  // Whether every screen column takes one picture column whole.
+  bool columns_exact_ = false;
   // Each picture row scaled to the final width.
   std::vector<uint32_t> wide_rows_;
 };
