@@ -280,7 +280,9 @@ void check_ways_out(const std::vector<WayOut>& ways_out, const Environment& disp
 
 // Picshow polls its keyboard in every frame and runs on until something ends it.
 constexpr const char* picshow_running_headless = "dump:READY a idle:4294967295";
-constexpr const char* picshow_running = "dump:READY a";
+// The dump comes at the first poll, after the first wait has read its key, so a
+// key the test types once it sees the dump cannot reach that wait instead.
+constexpr const char* picshow_running = "a dump:READY";
 
 std::vector<WayOut> signal_ways_out(const char* keys, Ending hang_up_ending) {
   std::vector<WayOut> ways_out;
