@@ -73,20 +73,27 @@ void SharpScaler::widen(const uint32_t* source, uint32_t* line) const {
 }
 
 void SharpScaler::scale(const RgbPicture& picture, uint32_t* target, int pitch) {
+  if (columns_exact_) {
+    // Widening only copies pixels, so each screen row is widened straight from
+    // its picture row, or from the blend of its two, for a fraction of the work.
+    uint32_t blended[picture_width];
+    for (int row = 0; row < height_; ++row) {
+      const Tap& tap = rows_[row];
+      const uint32_t* first = &picture[size_t(tap.first) * picture_width];
+      const uint32_t* second = &picture[size_t(tap.second) * picture_width];
+      if (tap.share != 0) {
+        for (int column = 0; column < picture_width; ++column) blended[column] = blend(first[column], second[column], tap.share);
+      }
+      widen(tap.share == 0 ? first : blended, target + size_t(row) * pitch);
+    }
+    return;
+  }
   for (int row = 0; row < picture_height; ++row) widen(&picture[size_t(row) * picture_width], &wide_rows_[size_t(row) * width_]);
-  uint32_t blended[picture_width];
   for (int row = 0; row < height_; ++row) {
     const Tap& tap = rows_[row];
     uint32_t* line = target + size_t(row) * pitch;
     if (tap.share == 0) {
       std::memcpy(line, &wide_rows_[size_t(tap.first) * width_], size_t(width_) * sizeof(uint32_t));
-    } else if (columns_exact_) {
-      // Widening only copies pixels, so blending the two picture rows first
-      // gives the same pixels for a fraction of the blends.
-      const uint32_t* first = &picture[size_t(tap.first) * picture_width];
-      const uint32_t* second = &picture[size_t(tap.second) * picture_width];
-      for (int column = 0; column < picture_width; ++column) blended[column] = blend(first[column], second[column], tap.share);
-      widen(blended, line);
     } else {
       const uint32_t* first = &wide_rows_[size_t(tap.first) * width_];
       const uint32_t* second = &wide_rows_[size_t(tap.second) * width_];
