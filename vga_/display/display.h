@@ -13,8 +13,6 @@ class ProgramEnd {
  public:
   virtual ~ProgramEnd() = default;
   virtual bool requested() const = 0;
-  // Blocks up to the given time; true once the program has ended.
-  virtual bool wait_ms(int milliseconds) const = 0;
 };
 
 // A way of showing the machine to a person and taking their keys. It runs on
@@ -43,6 +41,7 @@ const DisplayEntry* find_display(const std::string& name);
 // The display used when VGA_DISPLAY is not set: the first available one, or
 // null when none can be used here.
 const DisplayEntry* default_display();
-std::string display_names();
+// The names VGA_DISPLAY takes, but except, joined by commas.
+std::string display_names(const std::string& except = "");
 
 }  // namespace display

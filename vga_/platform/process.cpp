@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -19,24 +18,16 @@ namespace {
 class PostedEnd final : public display::ProgramEnd {
  public:
   void post(int status, const std::string& message) {
-    {
-      std::lock_guard lock(mutex_);
-      if (!status_) {
-        status_ = status;
-        message_ = message;
-      }
+    std::lock_guard lock(mutex_);
+    if (!status_) {
+      status_ = status;
+      message_ = message;
     }
-    posted_.notify_all();
   }
 
   bool requested() const override {
     std::lock_guard lock(mutex_);
     return status_.has_value();
-  }
-
-  bool wait_ms(int milliseconds) const override {
-    std::unique_lock lock(mutex_);
-    return posted_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return status_.has_value(); });
   }
 
   int status() const {
@@ -51,7 +42,6 @@ class PostedEnd final : public display::ProgramEnd {
 
  private:
   mutable std::mutex mutex_;
-  mutable std::condition_variable posted_;
   std::optional<int> status_;
   std::string message_;
 };

@@ -15,8 +15,6 @@ bool open_trace(const std::string& path) {
   return trace_file != nullptr;
 }
 
-bool tracing() { return trace_file != nullptr; }
-
 void trace(const char* format, ...) {
   if (!trace_file) return;
   va_list arguments;
