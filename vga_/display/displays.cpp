@@ -35,9 +35,11 @@ const DisplayEntry* default_display() {
   return nullptr;
 }
 
-std::string display_names() {
+std::string display_names(const std::string& except) {
   std::string names;
-  for (const DisplayEntry& entry : displays) names += (names.empty() ? "" : ", ") + std::string(entry.name);
+  for (const DisplayEntry& entry : displays) {
+    if (entry.name != except) names += (names.empty() ? "" : ", ") + std::string(entry.name);
+  }
   return names;
 }
 

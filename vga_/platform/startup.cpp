@@ -27,17 +27,6 @@ namespace {
 
 const char* read_environment(const char* name) { return std::getenv(name); }
 
-// The displays that VGA_DISPLAY can name besides the one that failed.
-std::string other_display_names(const std::string& failed) {
-  std::string others;
-  std::string names = display::display_names() + ", ";
-  for (size_t start = 0, comma; (comma = names.find(", ", start)) != std::string::npos; start = comma + 2) {
-    std::string name = names.substr(start, comma - start);
-    if (name != failed) others += (others.empty() ? "" : ", ") + name;
-  }
-  return others;
-}
-
 }  // namespace
 
 int main() {
@@ -79,7 +68,7 @@ int main() {
     display = entry.open(pc);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "VGA_DISPLAY: cannot open the %s display: %s; set VGA_DISPLAY to one of %s\n", entry.name,
-                 error.what(), other_display_names(entry.name).c_str());
+                 error.what(), display::display_names(entry.name).c_str());
     return platform::setting_error_status;
   }
   session.person_can_type = true;
