@@ -80,6 +80,16 @@ std::string describe(std::string_view setting, std::string_view problem, std::st
 
 }  // namespace
 
+void type_keys(const std::vector<ScriptKey>& keys, machine::Keyboard& keyboard) {
+  for (const ScriptKey& key : keys) {
+    if (key.is_break) {
+      keyboard.press_break();
+    } else {
+      keyboard.type(key.keystroke);
+    }
+  }
+}
+
 bool look_up_key(std::string_view name, ScriptKey& key) {
   key = {};
   if (name.size() == 1) return printable_key(name[0], key);
@@ -191,13 +201,7 @@ KeyScriptReader::Answer KeyScriptReader::answer_ask(bool asker_waits, machine::K
         idle_left_ = token.idle_count - 1;
         return Answer::no_key;
       case ScriptToken::Kind::keys:
-        for (const ScriptKey& key : token.keys) {
-          if (key.is_break) {
-            keyboard.press_break();
-          } else {
-            keyboard.type(key.keystroke);
-          }
-        }
+        type_keys(token.keys, keyboard);
         return Answer::typed;
     }
   }

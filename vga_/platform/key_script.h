@@ -28,6 +28,10 @@ struct ScriptToken {
 // The keystroke a key name or a single printable character stands for.
 bool look_up_key(std::string_view name, ScriptKey& key);
 
+// Types the keys in order, as a person typing them together would; a full
+// buffer drops a keystroke, as a PC's does.
+void type_keys(const std::vector<ScriptKey>& keys, machine::Keyboard& keyboard);
+
 // Parses a key script; throws SettingError naming the token and its column.
 std::vector<ScriptToken> parse_key_script(std::string_view setting, std::string_view text);
 

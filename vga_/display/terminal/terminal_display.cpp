@@ -41,8 +41,6 @@ class TerminalDisplay final : public Display {
   int run(const ProgramEnd& end) override;
 
  private:
-  void type(const std::vector<platform::ScriptKey>& keys);
-
   machine::Machine& pc_;
   terminal::Terminal terminal_;
   // Without an audio device each tone rings the terminal's bell once.
@@ -88,21 +86,10 @@ int TerminalDisplay::run(const ProgramEnd& end) {
     } else if (decoder.waiting() && Clock::now() >= escape_deadline) {
       decoder.finish(keys);
     }
-    type(keys);
+    platform::type_keys(keys, pc_.keyboard);
     keys.clear();
   }
   return 0;
-}
-
-void TerminalDisplay::type(const std::vector<platform::ScriptKey>& keys) {
-  for (const platform::ScriptKey& key : keys) {
-    if (key.is_break) {
-      pc_.keyboard.press_break();
-    } else {
-      // A full buffer drops the keystroke, as a PC's does.
-      pc_.keyboard.type(key.keystroke);
-    }
-  }
 }
 
 }  // namespace
