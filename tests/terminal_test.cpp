@@ -254,7 +254,7 @@ class PaneRun {
            << "printf 'before the program\\n'\n"
            << "stty -g > modes.before\n";
     for (const auto& [name, value] : settings) script << "export " << name << "='" << value << "'\n";
-    script << "sh -c 'echo $$ > program.pid; exec \"$0\"' '" << PROGRAMS_DIR << "/" << program << "'\n"
+    script << "sh -c 'echo $$ > program.pid; exec \"$0\"' '" << program_path(program) << "'\n"
            << "echo $? > status.part\n"
            << "stty -g > modes.after\n"
            << "mv status.part status\n"

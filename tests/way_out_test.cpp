@@ -142,12 +142,10 @@ TerminalRun run_on_terminal(const std::string& program, const Environment& setti
   termios before{};
   tcgetattr(slave, &before);
 
-  std::string executable = std::string(PROGRAMS_DIR) + "/" + program;
+  std::string executable = program_path(program);
   std::string error_path = scratch_path(program + ".stderr");
   std::vector<std::string> environment = run_environment(settings);
-  std::vector<char*> environment_pointers;
-  for (std::string& entry : environment) environment_pointers.push_back(entry.data());
-  environment_pointers.push_back(nullptr);
+  std::vector<char*> environment_pointers = exec_pointers(environment);
   std::vector<char*> arguments = {executable.data(), nullptr};
 
   pid_t child = fork();

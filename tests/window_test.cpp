@@ -58,9 +58,7 @@ std::optional<std::string> run_command(std::vector<std::string> arguments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = exec_pointers(arguments);
   pid_t child = 0;
   int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -179,11 +177,9 @@ class WindowRun {
     }
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-    std::vector<char*> pointers;
-    for (std::string& entry : entries) pointers.push_back(entry.data());
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers = exec_pointers(entries);
 
-    std::string executable = std::string(PROGRAMS_DIR) + "/" + program;
+    std::string executable = program_path(program);
     std::vector<char*> arguments = {executable.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

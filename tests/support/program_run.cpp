@@ -37,6 +37,15 @@ std::string scratch_path(const std::string& name) {
   return (folder / name).string();
 }
 
+std::string program_path(const std::string& program) { return std::string(PROGRAMS_DIR) + "/" + program; }
+
+std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& string : strings) pointers.push_back(string.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 ProgramRun run_program(const std::string& program, const std::string& keys, const Environment& extra_environment) {
   std::string trace_path = scratch_path(program + ".trace");
   std::string error_path = scratch_path(program + ".stderr");
@@ -52,11 +61,9 @@ ProgramRun run_program(const std::string& program, const std::string& keys, cons
     settings.emplace_back(name, value);
   }
   for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
-  std::vector<char*> environment_pointers;
-  for (std::string& entry : environment) environment_pointers.push_back(entry.data());
-  environment_pointers.push_back(nullptr);
+  std::vector<char*> environment_pointers = exec_pointers(environment);
 
-  std::string executable = std::string(PROGRAMS_DIR) + "/" + program;
+  std::string executable = program_path(program);
   std::vector<char*> arguments = {executable.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -22,6 +22,13 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 ProgramRun run_program(const std::string& program, const std::string& keys,
                        const Environment& extra_environment = {});
 
+// Where the build put a program.
+std::string program_path(const std::string& program);
+
+// The null-terminated array of pointers that exec and spawn take, into strings
+// that must outlive it.
+std::vector<char*> exec_pointers(std::vector<std::string>& strings);
+
 // A dump: token's file.
 struct Dump {
   std::array<uint8_t, 65536> window{};
