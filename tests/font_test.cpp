@@ -48,9 +48,11 @@ void PrintTo(const Font& font, std::ostream* out) { *out << font.name; }
 
 class FontTest : public testing::TestWithParam<Font> {};
 
-const Font fonts[] = {{"font_8x8", machine::font_8x8, 8}, {"font_8x16", machine::font_8x16, 16}};
+const Font fonts[] = {{"font_8x8", machine::font_8x8, 8},
+                      {"font_8x14", machine::font_8x14, 14},
+                      {"font_8x16", machine::font_8x16, 16}};
 
-INSTANTIATE_TEST_SUITE_P(BothFonts, FontTest, testing::ValuesIn(fonts),
+INSTANTIATE_TEST_SUITE_P(EachFont, FontTest, testing::ValuesIn(fonts),
                          [](const testing::TestParamInfo<Font>& info) { return info.param.name; });
 
 constexpr uint8_t blank_characters[] = {0x00, 0x20, 0xFF};

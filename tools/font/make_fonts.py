@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the video BIOS's two character fonts as C++ table bodies.
+"""Writes the video BIOS's three character fonts as C++ table bodies.
 
   vga_/machine/font_8x8.inc   8 x 8, code page 437: misc-fixed 6x9 (public domain),
                               fitted to 8 rows, with the glyphs of glyphs_8x8.txt
+  vga_/machine/font_8x14.inc  8 x 14, code page 437: Terminus Font ter-u14n (OFL 1.1)
   vga_/machine/font_8x16.inc  8 x 16, code page 437: Terminus Font ter-u16n (OFL 1.1)
-  vga_/machine/font_8x16_licence.txt  the 8 x 16 font's copyright notice and licence
+  vga_/machine/font_8x16_licence.txt  the Terminus fonts' copyright notice and licence
 
 Each table holds 256 glyphs, one byte a row, bit 7 the leftmost dot. The sources
 are the Debian packages that tools/font/make_fonts.sh installs; README.md beside
@@ -21,13 +22,14 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 HERE = Path(__file__).resolve().parent
 MACHINE = ROOT / "vga_" / "machine"
-KEY_MAPPING = ROOT / "vga_" / "display" / "window" / "key_mapping.cpp"
+KEY_MAPPING = ROOT / "vga_" / "machine" / "code_page_437.cpp"
 DRAWN_8X8 = HERE / "glyphs_8x8.txt"
 
 FONTS = "/usr/share/fonts/X11/misc/"
 # misc-fixed 6x9, package xfonts-base 1:1.0.5+nmu1.
 FIXED_6X9 = (FONTS + "6x9.pcf.gz", "c7d0a0d0e54bb1e8f6371da707f434a2d6b52120a85cac2caf1588d00ee8724f")
-# Terminus Font 4.48, 16 rows, normal weight, package xfonts-terminus 4.48-3.1.
+# Terminus Font 4.48, 14 and 16 rows, normal weight, package xfonts-terminus 4.48-3.1.
+TERMINUS_14 = (FONTS + "ter-u14n_unicode.pcf.gz", "231f327e54ddd075b76d70e5db6fe8d4fba2c7956453b7c81c478b9d46d2b999")
 TERMINUS_16 = (FONTS + "ter-u16n_unicode.pcf.gz", "8b747d59a2919e657504ce95faa58b6351e0d93ebdc4b89515ce9aa3e79f4a87")
 TERMINUS_COPYRIGHT = "/usr/share/doc/xfonts-terminus/copyright"
 
@@ -178,13 +180,13 @@ class PcfFont:
         return cell
 
 
-def font_8x16(characters, terminus):
+def terminus_font(characters, terminus, height):
     glyphs = []
     for code, character in enumerate(characters):
-        cell = terminus.cell(character, 8, 16)
+        cell = terminus.cell(character, 8, height)
         if cell is None:
             fail(f"Terminus has no glyph for {code:02X}h (U+{character:04X})")
-        glyphs.append(blank(16) if code in BLANK else cell)
+        glyphs.append(blank(height) if code in BLANK else cell)
     return glyphs
 
 
@@ -262,7 +264,7 @@ def write_table(path, glyphs, characters, about):
     path.write_text("\n".join(lines) + "\n")
 
 
-def write_licence(path, terminus):
+def write_licence(path, terminus_14, terminus_16):
     text = Path(TERMINUS_COPYRIGHT).read_text()
     start = text.find("Terminus Font is licensed")
     end = text.find("=====", start)
@@ -270,9 +272,11 @@ def write_licence(path, terminus):
         fail(f"{TERMINUS_COPYRIGHT}: the licence is not where it was")
     path.write_text(
         "The 8 x 16 font in font_8x16.inc is a modified version of Terminus Font 4.48\n"
-        f"(ter-u16n, \"{terminus.properties.get('COPYRIGHT', '')}\"): its glyphs are rearranged\n"
-        "in code page 437 order and those of 00h, 20h and FFh left blank. It is not\n"
-        "Terminus Font and is not named so. Its copyright notice and licence follow.\n\n"
+        f"(ter-u16n, \"{terminus_16.properties.get('COPYRIGHT', '')}\"), and the 8 x 14 font\n"
+        f"in font_8x14.inc one of its 14-row size (ter-u14n, \"{terminus_14.properties.get('COPYRIGHT', '')}\"):\n"
+        "their glyphs are rearranged in code page 437 order and those of 00h, 20h and\n"
+        "FFh left blank. They are not Terminus Font and are not named so. Terminus Font's\n"
+        "copyright notice and licence follow.\n\n"
         + text[start:end].rstrip() + "\n"
     )
 
@@ -280,17 +284,23 @@ def write_licence(path, terminus):
 def main():
     characters = code_page_437()
     fixed = PcfFont(read_checked(FIXED_6X9))
-    terminus = PcfFont(read_checked(TERMINUS_16))
+    terminus_14 = PcfFont(read_checked(TERMINUS_14))
+    terminus_16 = PcfFont(read_checked(TERMINUS_16))
     write_table(MACHINE / "font_8x8.inc", font_8x8(characters, fixed), characters, [
         "8 x 8 font of code page 437: misc-fixed 6x9 (\"Public domain font.  Share and enjoy.\"),",
         "fitted to 8 rows, and the glyphs drawn in tools/font/glyphs_8x8.txt.",
     ])
-    write_table(MACHINE / "font_8x16.inc", font_8x16(characters, terminus), characters, [
+    write_table(MACHINE / "font_8x14.inc", terminus_font(characters, terminus_14, 14), characters, [
+        "8 x 14 font of code page 437, from Terminus Font 4.48 (ter-u14n).",
+        "Copyright (c) 2010-2014 Dimitar Toshkov Zhekov, with Reserved Font Name \"Terminus Font\".",
+        "Licensed under the SIL Open Font License, Version 1.1: see font_8x16_licence.txt.",
+    ])
+    write_table(MACHINE / "font_8x16.inc", terminus_font(characters, terminus_16, 16), characters, [
         "8 x 16 font of code page 437, from Terminus Font 4.48 (ter-u16n).",
         "Copyright (c) 2010-2014 Dimitar Toshkov Zhekov, with Reserved Font Name \"Terminus Font\".",
         "Licensed under the SIL Open Font License, Version 1.1: see font_8x16_licence.txt.",
     ])
-    write_licence(MACHINE / "font_8x16_licence.txt", terminus)
+    write_licence(MACHINE / "font_8x16_licence.txt", terminus_14, terminus_16)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,12 @@ inline constexpr std::array<uint8_t, 256 * 16> font_8x16 = {
 #include "font_8x16.inc"
 };
 
+// The EGA's text font, which the video ROM keeps for programs that ask for it
+// (INT 10h AX 1130h BH 2). Under the same licence as the 8 × 16 font.
+inline constexpr std::array<uint8_t, 256 * 14> font_8x14 = {
+#include "font_8x14.inc"
+};
+
 // The ninth dot of a glyph's row in text mode: line drawing (C0h-DFh) repeats the
 // eighth so that it joins the next cell; every other character leaves it blank.
 constexpr bool glyph_column_9(uint8_t character, uint8_t row_bits) {
