@@ -83,6 +83,13 @@ const GoldenRun golden_runs[] = {
      "mouse:80,60 press:left release:left mouse:600,190 press:right release:right mouse:0,0 press:left "
      "mouse:200,100 release:left idle:3 shot:clicks.png dump:clicks.dump x x text:clicks.text x x",
      {}, 0, true},
+    // What the BIOS and DOS report of the PC: equipment, memory, the data area, fonts, palette, version.
+    {"biosinfo", "shot:biosinfo.png dump:biosinfo.dump text:biosinfo.text x", {}, 0, true},
+    // INT 16h AH 00h/01h passing over F11 and F12, the grey keys; the mouse driver as loaded, AX 0Ah, 21h.
+    {"keymouse",
+     "f11,f12,a f11,f12,b grey-up,grey-enter,grey-slash grey-up,grey-enter,grey-slash idle:1 "
+     "shot:keymouse.png dump:keymouse.dump text:keymouse.text x idle:1 x",
+     {}, 0, true},
 };
 
 bool regenerating() {

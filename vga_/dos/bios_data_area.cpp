@@ -26,6 +26,29 @@ void copy_to_rom(uint16_t segment, uint16_t offset, const uint8_t* bytes, size_t
   std::memcpy(&machine::memory[machine::physical_address(segment, offset)], bytes, size);
 }
 
+// Vectors that point to tables rather than code: INT 1Fh to the 8 × 8 font's
+// characters 80h-FFh, INT 43h to the font of the mode's characters.
+constexpr uint8_t upper_font_vector = 0x1F;
+constexpr uint8_t mode_font_vector = 0x43;
+
+void set_vector_to_rom(uint8_t number, uint16_t offset) {
+  write_word(number * 4u, offset);
+  write_word(number * 4u + 2, video_rom_segment);
+}
+
+// What power-on finds: a floppy drive, a maths coprocessor, a PS/2 mouse, 80 × 25 colour text.
+constexpr uint16_t equipment_found = 0x0027;
+constexpr uint16_t conventional_memory_kilobytes = 640;
+// A VGA's: 256 KiB, cursor emulation on, colour (0487h); switches 1001b, an
+// enhanced colour display (0488h); VGA active, 400-line text (0489h); the DCC
+// table's entry for a VGA with a colour display alone (048Ah).
+constexpr uint8_t vga_memory_information = 0x60;
+constexpr uint8_t vga_switch_settings = 0x09;
+constexpr uint8_t vga_active_in_400_lines = 0x11;
+constexpr uint8_t vga_colour_combination = 0x0B;
+// A 101-key keyboard.
+constexpr uint8_t enhanced_keyboard = 0x10;
+
 // The shape a mode switch gives: the underline, in a CGA character's 8 lines.
 constexpr uint16_t underline_cursor = 0x0607;
 // Cells from one display page's start to the next's.
@@ -54,6 +77,13 @@ void power_on(uint32_t seconds_since_midnight) {
   write_word(keyboard_buffer_start_offset, keyboard_buffer - 0x400);
   write_word(keyboard_buffer_end_offset, keyboard_buffer_end - 0x400);
   write_word(crtc_port, 0x3D4);
+  write_word(equipment, equipment_found);
+  write_word(memory_kilobytes, conventional_memory_kilobytes);
+  machine::memory[video_information] = vga_memory_information;
+  machine::memory[video_switches] = vga_switch_settings;
+  machine::memory[vga_flags] = vga_active_in_400_lines;
+  machine::memory[display_combination_index] = vga_colour_combination;
+  machine::memory[keyboard_type_flags] = enhanced_keyboard;
   power_on_ticks = static_cast<uint32_t>(uint64_t{seconds_since_midnight} * machine::timer_input_hz / 65536);
   write_long(timer_ticks, power_on_ticks);
   set_video_mode(machine::text_mode);
@@ -62,6 +92,9 @@ void power_on(uint32_t seconds_since_midnight) {
   copy_to_rom(video_rom_segment, 0, signature, sizeof signature);
   copy_to_rom(video_rom_segment, font_8x8_offset, machine::font_8x8.data(), machine::font_8x8.size());
   copy_to_rom(video_rom_segment, font_8x16_offset, machine::font_8x16.data(), machine::font_8x16.size());
+  copy_to_rom(video_rom_segment, font_8x14_offset, machine::font_8x14.data(), machine::font_8x14.size());
+  machine::memory[machine::physical_address(video_rom_segment, nine_dot_glyphs_offset)] = 0;
+  set_vector_to_rom(upper_font_vector, font_8x8_offset + 128 * 8);
   copy_to_rom(system_rom_segment, system_font_offset, machine::font_8x8.data(), 128 * 8);
   const char date[] = "01/01/92";
   copy_to_rom(system_rom_segment, 0xFFF5, reinterpret_cast<const uint8_t*>(date), 8);
@@ -79,6 +112,10 @@ void set_video_mode(uint8_t mode) {
   set_cursor_shape(underline_cursor);
   machine::memory[screen_rows] = 24;
   write_word(character_height, graphics ? 8 : 16);
+  // As the IBM BIOS's table has them for mode 3, and for mode 13h those of mode 4, CGA's 320 × 200.
+  machine::memory[mode_select] = graphics ? 0x2A : 0x29;
+  machine::memory[colour_select] = 0x30;
+  set_vector_to_rom(mode_font_vector, graphics ? font_8x8_offset : font_8x16_offset);
 }
 
 uint32_t ticks() { return read_long(timer_ticks); }

@@ -9,7 +9,10 @@
 // before each of the program's accesses and taken back after.
 namespace dos::bios_data {
 
+inline constexpr uint32_t equipment = 0x410;
+inline constexpr uint32_t memory_kilobytes = 0x413;
 inline constexpr uint32_t keyboard_flags = 0x417;
+inline constexpr uint32_t keyboard_flags_held = 0x418;
 inline constexpr uint32_t keyboard_head = 0x41A;
 inline constexpr uint32_t keyboard_tail = 0x41C;
 inline constexpr uint32_t keyboard_buffer = 0x41E;
@@ -22,21 +25,34 @@ inline constexpr uint32_t cursor_positions = 0x450;
 inline constexpr uint32_t cursor_shape = 0x460;
 inline constexpr uint32_t active_page = 0x462;
 inline constexpr uint32_t crtc_port = 0x463;
+// What a CGA's mode select and colour select registers (3D8h, 3D9h) would hold.
+inline constexpr uint32_t mode_select = 0x465;
+inline constexpr uint32_t colour_select = 0x466;
 inline constexpr uint32_t timer_ticks = 0x46C;
 inline constexpr uint32_t timer_midnight = 0x470;
 inline constexpr uint32_t keyboard_buffer_start_offset = 0x480;
 inline constexpr uint32_t keyboard_buffer_end_offset = 0x482;
 inline constexpr uint32_t screen_rows = 0x484;
 inline constexpr uint32_t character_height = 0x485;
+inline constexpr uint32_t video_information = 0x487;
+inline constexpr uint32_t video_switches = 0x488;
+inline constexpr uint32_t vga_flags = 0x489;
+inline constexpr uint32_t display_combination_index = 0x48A;
+// The enhanced keyboard's flags: the right Ctrl and Alt held, and its LEDs.
+inline constexpr uint32_t keyboard_type_flags = 0x496;
+inline constexpr uint32_t keyboard_leds = 0x497;
 
 // The BIOS's ticks in a day, after which the count starts again at 0.
 inline constexpr uint32_t ticks_per_day = 0x1800B0;
 
-// The video BIOS's 8 × 8 font (all 256 glyphs) and 8 × 16 font, and the system
-// BIOS's 8 × 8 glyphs 0-127 at F000:FA6Eh, where the PC kept them.
+// The video BIOS's 8 × 8 font (all 256 glyphs), 8 × 16 and 8 × 14 fonts and
+// the empty list of 9-dot glyphs that stand in for their 8-dot ones (a 0), and
+// the system BIOS's 8 × 8 glyphs 0-127 at F000:FA6Eh, where the PC kept them.
 inline constexpr uint16_t video_rom_segment = 0xC000;
 inline constexpr uint16_t font_8x8_offset = 0x0400;
 inline constexpr uint16_t font_8x16_offset = 0x0C00;
+inline constexpr uint16_t font_8x14_offset = 0x1C00;
+inline constexpr uint16_t nine_dot_glyphs_offset = 0x2A00;
 inline constexpr uint16_t system_rom_segment = 0xF000;
 inline constexpr uint16_t system_font_offset = 0xFA6E;
 
@@ -45,7 +61,8 @@ inline constexpr uint16_t system_font_offset = 0xFA6E;
 void power_on(uint32_t seconds_since_midnight);
 
 // What a mode switch leaves there: the mode, its columns and rows, the first
-// page shown, every page's cursor at the top left, the underline cursor.
+// page shown, every page's cursor at the top left, the underline cursor, and
+// INT 43h pointing to the mode's font.
 void set_video_mode(uint8_t mode);
 
 uint32_t ticks();

@@ -14,8 +14,9 @@ struct InterruptTable {
 };
 
 const InterruptTable interrupt_tables[] = {
-    {0x10, &video_bios_functions}, {0x16, &keyboard_bios_functions}, {0x1A, &clock_bios_functions},
-    {0x21, &dos_functions},        {0x33, &mouse_driver_functions},
+    {0x10, &video_bios_functions}, {0x11, &equipment_bios_functions}, {0x12, &memory_size_bios_functions},
+    {0x16, &keyboard_bios_functions}, {0x1A, &clock_bios_functions}, {0x21, &dos_functions},
+    {0x33, &mouse_driver_functions},
 };
 
 const InterruptFunction* find_function(uint8_t number, uint16_t ax) {

@@ -22,6 +22,8 @@ void unsupported(uint8_t number, const Registers& registers);
 
 // Each interrupt's functions, one table an interrupt.
 extern const std::span<const InterruptFunction> video_bios_functions;
+extern const std::span<const InterruptFunction> equipment_bios_functions;
+extern const std::span<const InterruptFunction> memory_size_bios_functions;
 extern const std::span<const InterruptFunction> keyboard_bios_functions;
 extern const std::span<const InterruptFunction> clock_bios_functions;
 extern const std::span<const InterruptFunction> dos_functions;

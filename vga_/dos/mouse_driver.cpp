@@ -1,5 +1,6 @@
 // The mouse driver (INT 33h): a two-button mouse, its pointer, place, limits,
-// buttons and motion, and the program's event handler.
+// buttons and motion, and the program's event handler. It is loaded before the
+// program starts, so it starts as its reset leaves it.
 
 #include "dos/mouse_driver.h"
 
@@ -20,9 +21,16 @@ EventHandler event_handler = nullptr;
 
 machine::Mouse& mouse() { return machine::pc().mouse; }
 
+// Each of the program's calls: from the first the mouse is the program's, and
+// the displays hand it over.
+void driver_called() {
+  machine::spend_cycles(machine::cost::bios_call);
+  mouse().take_into_use();
+}
+
 // The program reads the mouse: the key script may move it first.
 void mouse_read() {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   service_called();
   if (host().mouse_wanted) host().mouse_wanted();
 }
@@ -61,9 +69,10 @@ void call_with_registers(EventHandler handler, const machine::MouseEvent& event)
   dos_pseudo_registers = interrupted;
 }
 
-// AX 0: AX FFFFh, a mouse is there, and BX its 2 buttons.
+// AX 0, and AX 21h (the reset of the driver alone, which here is all there is
+// to reset): AX FFFFh, a mouse is there, and BX its 2 buttons.
 void reset(Registers& registers) {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   trace("mouse reset");
   event_handler = nullptr;
   mouse().reset();
@@ -72,12 +81,12 @@ void reset(Registers& registers) {
 }
 
 void show_pointer(Registers&) {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   mouse().show_pointer();
 }
 
 void hide_pointer(Registers&) {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   mouse().hide_pointer();
 }
 
@@ -90,8 +99,19 @@ void get_status(Registers& registers) {
   registers.dx = status.y;
 }
 
+// AX 0Ah: BX 0 the text pointer's masks, CX the screen's and DX the cursor's.
+// BX 1, the hardware cursor as the pointer, this driver lacks.
+void set_text_pointer(Registers& registers) {
+  if (registers.bx != 0) {
+    unsupported(0x33, registers);
+    return;
+  }
+  driver_called();
+  mouse().set_text_pointer(registers.cx, registers.dx);
+}
+
 void set_position(Registers& registers) {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   mouse().set_position(registers.cx, registers.dx);
 }
 
@@ -118,12 +138,12 @@ void get_releases(Registers& registers) {
 
 // CX and DX the limits, either way round.
 void set_horizontal_limits(Registers& registers) {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   mouse().set_horizontal_limits(registers.cx, registers.dx);
 }
 
 void set_vertical_limits(Registers& registers) {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   mouse().set_vertical_limits(registers.cx, registers.dx);
 }
 
@@ -137,7 +157,7 @@ void get_motion(Registers& registers) {
 
 // CX the conditions to call it for, ES:DX the handler; conditions 0 call none.
 void set_event_handler(Registers& registers) {
-  machine::spend_cycles(machine::cost::bios_call);
+  driver_called();
   trace("mouse handler %x", registers.cx);
   event_handler = reinterpret_cast<EventHandler>(program_pointer(registers.es, registers.dx));
   mouse().set_event_conditions(event_handler ? registers.cx : 0);
@@ -147,7 +167,8 @@ constexpr InterruptFunction functions[] = {
     {0x0000, by_ax, reset},           {0x0001, by_ax, show_pointer},          {0x0002, by_ax, hide_pointer},
     {0x0003, by_ax, get_status},      {0x0004, by_ax, set_position},          {0x0005, by_ax, get_presses},
     {0x0006, by_ax, get_releases},    {0x0007, by_ax, set_horizontal_limits}, {0x0008, by_ax, set_vertical_limits},
-    {0x000B, by_ax, get_motion},      {0x000C, by_ax, set_event_handler},
+    {0x000A, by_ax, set_text_pointer}, {0x000B, by_ax, get_motion},         {0x000C, by_ax, set_event_handler},
+    {0x0021, by_ax, reset},
 };
 
 }  // namespace

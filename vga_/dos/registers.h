@@ -44,5 +44,7 @@ struct InterruptFunction {
 // Selectors on AH alone, and on the whole of AX.
 inline constexpr uint16_t by_ah = 0xFF00;
 inline constexpr uint16_t by_ax = 0xFFFF;
+// An interrupt of one function, whatever AX holds.
+inline constexpr uint16_t any_ax = 0x0000;
 
 }  // namespace dos

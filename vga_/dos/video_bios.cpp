@@ -125,6 +125,18 @@ void get_mode(Registers& registers) {
   registers.bx = static_cast<uint16_t>(registers.bx & 0x00FF);
 }
 
+// AX 1007h: palette register BL in BH.
+void read_palette_register(Registers& registers) {
+  machine::spend_cycles(machine::cost::video_register_call);
+  registers.bx = Registers::word(video().attribute_register(registers.bl()), registers.bl());
+}
+
+// AX 1008h: the border's colour (the overscan register) in BH.
+void read_overscan_register(Registers& registers) {
+  machine::spend_cycles(machine::cost::video_register_call);
+  registers.bx = Registers::word(video().attribute_register(machine::attribute::overscan), registers.bl());
+}
+
 void set_dac_register(Registers& registers) {
   machine::spend_cycles(machine::cost::set_dac_register);
   video().set_dac_register(registers.bl(), registers.dh(), registers.ch(), registers.cl());
@@ -167,16 +179,31 @@ void read_dac_block(Registers& registers) {
   }
 }
 
-// AX 1130h: where the font BH names lies (ES:BP), its bytes a character (CX) and the rows less one (DL).
+// BH 0 and 1: the table an interrupt vector points to (INT 1Fh, INT 43h).
+uint32_t vector_pointer(uint8_t number) {
+  return bios_data::read_word(number * 4u) | uint32_t{bios_data::read_word(number * 4u + 2)} << 16;
+}
+
+// AX 1130h: where the font BH names lies (ES:BP), and of the font shown, its
+// bytes a character (CX) and the rows less one (DL). BH 0 and 1 give what the
+// vectors of INT 1Fh and 43h point to; 2 the 8 × 14 font, 3 the 8 × 8 one, 4
+// its characters from 80h on, 6 the 8 × 16 font; 5 and 7 the 9-dot glyphs
+// that stand in for the 8 × 14 and 8 × 16 fonts' own, none here (the list's
+// end, a 0), as a VGA shows the ninth dot for all characters alike.
 void get_font(Registers& registers) {
   machine::spend_cycles(machine::cost::bios_call);
-  uint8_t font = registers.bh();
-  bool tall = font == 2 || font == 5 || font == 6 || font == 7;
-  uint16_t offset = tall ? bios_data::font_8x16_offset : bios_data::font_8x8_offset;
-  // BH 4 is the 8 × 8 font's upper half, the characters from 80h on.
-  if (font == 4) offset = static_cast<uint16_t>(offset + 128 * 8);
-  registers.es = bios_data::video_rom_segment;
-  registers.bp = offset;
+  uint32_t pointer = uint32_t{bios_data::video_rom_segment} << 16;
+  switch (registers.bh()) {
+    case 0: pointer = vector_pointer(0x1F); break;
+    case 1: pointer = vector_pointer(0x43); break;
+    case 2: pointer |= bios_data::font_8x14_offset; break;
+    case 3: pointer |= bios_data::font_8x8_offset; break;
+    case 4: pointer |= bios_data::font_8x8_offset + 128 * 8; break;
+    case 6: pointer |= bios_data::font_8x16_offset; break;
+    default: pointer |= bios_data::nine_dot_glyphs_offset; break;
+  }
+  registers.es = static_cast<uint16_t>(pointer >> 16);
+  registers.bp = static_cast<uint16_t>(pointer);
   registers.cx = machine::memory[bios_data::character_height];
   registers.dx = Registers::word(registers.dh(), machine::memory[bios_data::screen_rows]);
 }
@@ -193,7 +220,8 @@ constexpr InterruptFunction functions[] = {
     {0x0300, by_ah, get_cursor},        {0x0600, by_ah, scroll_up},        {0x0700, by_ah, scroll_down},
     {0x0800, by_ah, read_character},    {0x0900, by_ah, write_characters}, {0x0A00, by_ah, write_characters_only},
     {0x0C00, by_ah, write_dot},         {0x0D00, by_ah, read_dot},         {0x0E00, by_ah, teletype_output},
-    {0x0F00, by_ah, get_mode},          {0x1003, by_ax, set_blinking},     {0x1010, by_ax, set_dac_register},
+    {0x0F00, by_ah, get_mode},          {0x1003, by_ax, set_blinking},     {0x1007, by_ax, read_palette_register},
+    {0x1008, by_ax, read_overscan_register}, {0x1010, by_ax, set_dac_register},
     {0x1012, by_ax, set_dac_block},     {0x1015, by_ax, read_dac_register}, {0x1017, by_ax, read_dac_block},
     {0x1130, by_ax, get_font},          {0x1300, by_ah, write_string},     {0x1A00, by_ax, get_display_combination},
 };

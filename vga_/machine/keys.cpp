@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "machine/pc_keyboard.h"
+
 namespace machine {
 namespace {
 
@@ -20,6 +22,21 @@ constexpr std::array<NamedKey, 27> named_keys = {{
     {"f1", 0, 59},      {"f2", 0, 60},      {"f3", 0, 61},     {"f4", 0, 62},      {"f5", 0, 63},
     {"f6", 0, 64},      {"f7", 0, 65},      {"f8", 0, 66},     {"f9", 0, 67},      {"f10", 0, 68},
     {"f11", 0, 133},    {"f12", 0, 134},
+}};
+
+// The keys of a 101-key keyboard's own, by their keystrokes as its BIOS buffers
+// them: the grey editing keys and arrows (character E0h) and the keypad's
+// Enter and / (scan code E0h).
+struct GreyKey {
+  std::string_view name;
+  PcKey key;
+};
+
+constexpr std::array<GreyKey, 12> grey_keys = {{
+    {"grey-up", PcKey::up},         {"grey-down", PcKey::down},      {"grey-left", PcKey::left},
+    {"grey-right", PcKey::right},   {"grey-home", PcKey::home},      {"grey-end", PcKey::end},
+    {"grey-pgup", PcKey::page_up},  {"grey-pgdn", PcKey::page_down}, {"grey-insert", PcKey::insert},
+    {"grey-delete", PcKey::delete_key}, {"grey-enter", PcKey::keypad_enter}, {"grey-slash", PcKey::keypad_divide},
 }};
 
 // The rows of a US keyboard and the scan code of each row's first key; shifted
@@ -77,6 +94,12 @@ bool look_up_key(std::string_view name, KeyPress& key) {
   for (const NamedKey& named : named_keys) {
     if (lower == named.name) {
       key.keystroke = {named.character, named.scan};
+      return true;
+    }
+  }
+  for (const GreyKey& grey : grey_keys) {
+    if (lower == grey.name) {
+      key.keystroke = *bios_keystroke(grey.key, {});
       return true;
     }
   }

@@ -14,7 +14,7 @@ struct KeyPress {
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
-// The key a name stands for (esc, up, f1, ctrl-c, ctrl-break…, in any case) or a
+// The key a name stands for (esc, up, f1, grey-up, ctrl-c, ctrl-break…, in any case) or a
 // single printable character, with the scan codes of a US keyboard. False for
 // names of no key.
 bool look_up_key(std::string_view name, KeyPress& key);

@@ -48,11 +48,12 @@ void Mouse::change_button(MouseButton button, bool down) {
 
 void Mouse::reset() {
   std::lock_guard lock(mutex_);
-  in_use_.store(true, std::memory_order_relaxed);
   minimum_ = {0, 0};
   maximum_ = {mouse_width - 1, mouse_height - 1};
   place_ = {};
   hidden_ = 1;
+  screen_mask_ = Pointer{}.screen_mask;
+  cursor_mask_ = Pointer{}.cursor_mask;
   for (Record& record : presses_) record = {};
   for (Record& record : releases_) record = {};
   horizontal_mickeys_ = vertical_mickeys_ = 0;
@@ -61,6 +62,8 @@ void Mouse::reset() {
   set_mouse_events_waiting(false);
   show();
 }
+
+void Mouse::take_into_use() { in_use_.store(true, std::memory_order_relaxed); }
 
 void Mouse::show_pointer() {
   std::lock_guard lock(mutex_);
@@ -99,6 +102,13 @@ void Mouse::set_vertical_limits(int first, int second) {
   minimum_.y = std::min(first, second);
   maximum_.y = std::max(first, second);
   place_ = within_limits(place_);
+  show();
+}
+
+void Mouse::set_text_pointer(uint16_t screen_mask, uint16_t cursor_mask) {
+  std::lock_guard lock(mutex_);
+  screen_mask_ = screen_mask;
+  cursor_mask_ = cursor_mask;
   show();
 }
 
@@ -171,9 +181,8 @@ void Mouse::keep_event(uint16_t conditions, int horizontal_mickeys, int vertical
 }
 
 void Mouse::show() {
-  bool shown = in_use_.load(std::memory_order_relaxed) && hidden_ == 0;
-  video_.set_pointer({shown, static_cast<uint16_t>(std::clamp(place_.x, 0, 0x7FFF)),
-                      static_cast<uint16_t>(std::clamp(place_.y, 0, 0xFFFF))});
+  video_.set_pointer({hidden_ == 0, static_cast<uint16_t>(std::clamp(place_.x, 0, 0x7FFF)),
+                      static_cast<uint16_t>(std::clamp(place_.y, 0, 0xFFFF)), screen_mask_, cursor_mask_});
 }
 
 }  // namespace machine

@@ -51,9 +51,11 @@ class Mouse {
   void release(MouseButton button);
 
   // The driver's reset (INT 33h AX 0): the pointer hidden in the middle of the
-  // screen, the limits the whole screen, the counts 0, no events for a handler.
+  // screen, the limits the whole screen, the counts 0, no events for a handler,
+  // the text pointer's masks the first ones. The driver starts so, as when it loaded.
   void reset();
-  // Whether the program has reset the driver: it uses the mouse.
+  // The program has called the driver: it uses the mouse from now on.
+  void take_into_use();
   bool in_use() const { return in_use_.load(std::memory_order_relaxed); }
   // Show and hide count: the pointer shows once there have been as many shows as hides and one more.
   void show_pointer();
@@ -70,6 +72,8 @@ class Mouse {
   void set_position(int x, int y);
   void set_horizontal_limits(int first, int second);
   void set_vertical_limits(int first, int second);
+  // The text pointer (INT 33h AX 0Ah): the cell under it ANDed with the screen mask, XORed with the cursor mask.
+  void set_text_pointer(uint16_t screen_mask, uint16_t cursor_mask);
 
   // The presses or releases of a button since the last ask, and the place of the last of them.
   struct ButtonCount {
@@ -120,6 +124,8 @@ class Mouse {
   Place minimum_{0, 0};
   Place maximum_{mouse_width - 1, mouse_height - 1};
   int hidden_ = 1;
+  uint16_t screen_mask_ = Pointer{}.screen_mask;
+  uint16_t cursor_mask_ = Pointer{}.cursor_mask;
   uint16_t buttons_ = 0;
   Record presses_[2];
   Record releases_[2];

@@ -127,11 +127,14 @@ uint8_t VideoAdapter::attribute_register(uint8_t index) const {
 void VideoAdapter::set_pointer(Pointer pointer) {
   uint32_t packed = (pointer.shown ? 0x80000000u : 0u) | uint32_t{pointer.x & 0x7FFFu} << 16 | pointer.y;
   __atomic_store_n(&pointer_, packed, __ATOMIC_RELAXED);
+  __atomic_store_n(&pointer_masks_, uint32_t{pointer.screen_mask} << 16 | pointer.cursor_mask, __ATOMIC_RELAXED);
 }
 
 Pointer VideoAdapter::pointer() const {
   uint32_t packed = __atomic_load_n(&pointer_, __ATOMIC_RELAXED);
-  return {(packed & 0x80000000u) != 0, static_cast<uint16_t>(packed >> 16 & 0x7FFF), static_cast<uint16_t>(packed)};
+  uint32_t masks = __atomic_load_n(&pointer_masks_, __ATOMIC_RELAXED);
+  return {(packed & 0x80000000u) != 0, static_cast<uint16_t>(packed >> 16 & 0x7FFF), static_cast<uint16_t>(packed),
+          static_cast<uint16_t>(masks >> 16), static_cast<uint16_t>(masks)};
 }
 
 }  // namespace machine

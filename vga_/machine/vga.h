@@ -47,6 +47,7 @@ inline constexpr int register_count = 0x19;
 // index for each of the 16 attribute colours.
 namespace attribute {
 inline constexpr uint8_t mode_control = 0x10;  // bit 2 line graphics, bit 3 blinking, bit 7 colour select of bits 5-4
+inline constexpr uint8_t overscan = 0x11;  // the border's colour
 inline constexpr uint8_t colour_plane_enable = 0x12;
 inline constexpr uint8_t colour_select = 0x14;
 inline constexpr uint8_t line_graphics = 0x04;
@@ -56,11 +57,16 @@ inline constexpr int register_count = 0x15;
 }  // namespace attribute
 
 // The mouse pointer over the picture, at a place in the mouse driver's
-// coordinates: 640 × 200 in mode 13h and in text mode.
+// coordinates: 640 × 200 in mode 13h and in text mode. In text mode the cell
+// under it shows (cell AND screen mask) XOR cursor mask, character in the low
+// byte and attribute in the high one (INT 33h AX 0Ah): at first the cell's
+// colours inverted, neither bright nor blinking.
 struct Pointer {
   bool shown = false;
   uint16_t x = 0;
   uint16_t y = 0;
+  uint16_t screen_mask = 0x77FF;
+  uint16_t cursor_mask = 0x7700;
   friend bool operator==(const Pointer&, const Pointer&) = default;
 };
 
@@ -127,6 +133,8 @@ class VideoAdapter {
   uint32_t frames_scanned_ = 0;
   // Shown in bit 31, x in bits 16-30, y in the low bits: read whole by the display.
   uint32_t pointer_ = 0;
+  // The screen mask in the high half, the cursor mask in the low one.
+  uint32_t pointer_masks_ = 0x77FF7700;
 };
 
 // The adapter of the one PC the process runs (machine.h's pc().video), for the

@@ -85,14 +85,14 @@ void draw_arrow(const machine::Pointer& pointer, Frame& frame) {
   }
 }
 
-// The driver's pointer in text mode: the cell it is over with the low three
-// bits of its colours inverted and neither bright nor blinking.
-void invert_pointer_cell(const machine::Pointer& pointer, Frame& frame) {
+// The driver's pointer in text mode: the cell it is over through its masks.
+void mask_pointer_cell(const machine::Pointer& pointer, Frame& frame) {
   int column = pointer.x / 8;
   int row = pointer.y / 8;
   if (column >= machine::text_columns || row >= machine::text_rows) return;
-  uint8_t& attribute = frame.cells[(row * machine::text_columns + column) * 2 + 1];
-  attribute = (attribute & 0x77) ^ 0x77;
+  uint8_t* cell = &frame.cells[(row * machine::text_columns + column) * 2];
+  cell[0] = static_cast<uint8_t>((cell[0] & pointer.screen_mask) ^ pointer.cursor_mask);
+  cell[1] = static_cast<uint8_t>((cell[1] & pointer.screen_mask >> 8) ^ pointer.cursor_mask >> 8);
 }
 
 void draw_text(const Frame& frame, RgbPicture& picture) {
@@ -143,7 +143,7 @@ void capture_frame(const machine::VideoAdapter& video, Frame& frame) {
   capture_cells(video, frame);
   machine::Pointer pointer = video.pointer();
   if (pointer.shown && frame.mode == machine::graphics_mode) draw_arrow(pointer, frame);
-  if (pointer.shown && frame.text()) invert_pointer_cell(pointer, frame);
+  if (pointer.shown && frame.text()) mask_pointer_cell(pointer, frame);
   // The DAC sees mode 13h's pixels through its pixel mask, the pointer's among them.
   if (uint8_t mask = video.pixel_mask(); mask != 0xFF) {
     for (uint8_t& pixel : frame.pixels) pixel &= mask;

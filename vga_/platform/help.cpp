@@ -70,6 +70,8 @@ std::string help_text(std::string_view program) {
       "Key-script tokens, separated by white space:\n"
       "  esc enter space tab backspace up down left right home end pgup pgdn insert\n"
       "  delete f1...f12 ctrl-a...ctrl-z ctrl-break, or one printable character;\n"
+      "  grey-up grey-down grey-left grey-right grey-home grey-end grey-pgup grey-pgdn\n"
+      "  grey-insert grey-delete grey-enter grey-slash: a 101-key keyboard's own keys;\n"
       "  keys,joined,by,commas are typed together; idle:N answers N asks with no key;\n"
       "  alt:N types character N; wait:N lets N milliseconds pass; shot:FILE writes\n"
       "  a PNG of the screen, dump:FILE the video memory and DAC, text:FILE the text\n"
