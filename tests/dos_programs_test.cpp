@@ -90,6 +90,8 @@ const GoldenRun golden_runs[] = {
      "f11,f12,a f11,f12,b grey-up,grey-enter,grey-slash grey-up,grey-enter,grey-slash idle:1 "
      "shot:keymouse.png dump:keymouse.dump text:keymouse.text x idle:1 x",
      {}, 0, true},
+    // The CRTC's cursor lines after INT 10h AH 01h and in mode 13h, the DAC's index after its blocks, DAC 64-255.
+    {"vgastate", "shot:vgastate.png dump:vgastate.dump text:vgastate.text x", {}, 0, true},
 };
 
 bool regenerating() {

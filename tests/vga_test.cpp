@@ -179,14 +179,19 @@ TEST(CursorBios, ShapesGivenInEightLinesTakeTheSixteenLineCell) {
   };
   const Case cases[] = {
       {0x0607, 0x0D, 0x0E},  // the underline
-      {0x0007, 0x00, 0x0E},  // a block
-      {0x0307, 0x03, 0x0E},  // the lower part
+      {0x0007, 0x00, 0x0F},  // a block, to the bottom
+      {0x0105, 0x01, 0x0F},
+      {0x0307, 0x08, 0x0F},  // the lower half
+      {0x0407, 0x08, 0x0F},
       {0x0001, 0x00, 0x01},  // the top
-      {0x000F, 0x00, 0x0F},  // lines past the eighth are the 16-line cell's already
-      {0x0D0E, 0x0D, 0x0E},
-      {0x2000, 0x20, 0x00},  // hidden
-      {0x4607, 0x2D, 0x0E},  // bits 5-6 other than 0 hide it too
-      {0x0706, 0x0E, 0x0D},  // ending before it starts: no cursor on a VGA
+      {0x000F, 0x00, 0x0F},  // ending on the cell's last line: the 16-line cell's already
+      {0x0E0F, 0x0E, 0x0F},
+      {0x0F0F, 0x0F, 0x0F},
+      {0x0D0E, 0x0D, 0x0E},  // an underline already there stays
+      {0x2000, 0x1E, 0x00},  // hidden, as the VGA BIOS hides it: below the cell
+      {0x4607, 0x26, 0x07},  // bits 5-6 other than 0 hide it too
+      {0x0706, 0x06, 0x0F},  // a CGA's split cursor: from its last line to the bottom
+      {0x0E0D, 0x0D, 0x0F},
   };
   machine::VideoAdapter& video = machine::pc().video;
   vga_setmode(3);

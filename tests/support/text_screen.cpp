@@ -100,7 +100,7 @@ TextLook textscreen_look(int stage, bool blinking_characters_shown, bool cursor_
   look.blinking = stage == 1 || stage == 4;
   look.blinking_characters_shown = blinking_characters_shown;
   if (!cursor_shown) return look;
-  // The BIOS moves the underline (lines 6 and 7 of 8) and the block (0 to 7) onto the 16 lines.
+  // The BIOS moves the underline (lines 6 and 7 of 8) and the block (0 to 7, to the bottom) onto the 16 lines.
   if (stage == 1) {
     look.cursor_cell = 20 * 80 + 10;
     look.first_line = 13;
@@ -108,7 +108,7 @@ TextLook textscreen_look(int stage, bool blinking_characters_shown, bool cursor_
   } else if (stage == 3) {
     look.cursor_cell = 21 * 80 + 70;
     look.first_line = 0;
-    look.last_line = 14;
+    look.last_line = 15;
   }
   return look;
 }

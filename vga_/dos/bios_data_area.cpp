@@ -43,6 +43,7 @@ constexpr uint16_t conventional_memory_kilobytes = 640;
 // enhanced colour display (0488h); VGA active, 400-line text (0489h); the DCC
 // table's entry for a VGA with a colour display alone (048Ah).
 constexpr uint8_t vga_memory_information = 0x60;
+constexpr uint8_t cursor_emulation_off = 0x01;
 constexpr uint8_t vga_switch_settings = 0x09;
 constexpr uint8_t vga_active_in_400_lines = 0x11;
 constexpr uint8_t vga_colour_combination = 0x0B;
@@ -54,11 +55,33 @@ constexpr uint16_t underline_cursor = 0x0607;
 // Cells from one display page's start to the next's.
 constexpr uint16_t page_cells = 0x800;
 
-// Programs give cursor lines for a CGA character's 8 lines; the VGA BIOS
-// moves them onto text mode's 16: the top half stays at the top and the bottom
-// half keeps its distance from the bottom, so that the underline at 6 and 7
-// becomes 13 and 14.
-uint8_t emulated_cursor_line(uint8_t line) { return line < 4 ? line : static_cast<uint8_t>(line + 7); }
+// Programs give cursor lines for a CGA character's 8 lines; in text mode the
+// VGA BIOS moves them onto the character's own (its cursor emulation), as the
+// VGA BIOSes of the time do it. A shape that ends on the last line or starts
+// on the last but one, or ends above line 4, is taken as it is. Else one
+// that ends within 2 lines of its start is an underline, moved to the same
+// height above the last line but one; one that starts above line 3 runs on
+// to the last line, and any other is the lower half. A shape whose last line
+// is above its first (a CGA's split cursor) runs from that last line to the
+// bottom. The usual underline 0607h becomes lines 13 and 14.
+struct CursorLines {
+  uint8_t first;
+  uint8_t last;
+};
+
+CursorLines emulated_cursor(CursorLines given, uint8_t height) {
+  auto bottom = static_cast<uint8_t>(height - 1);
+  if (given.last < given.first) return given.last == 0 ? given : CursorLines{given.last, bottom};
+  bool fits = (given.first | given.last) < height;
+  if (fits && (given.last == bottom || given.first == bottom - 1)) return given;
+  if (given.last <= 3) return given;
+  if (given.first + 2 >= given.last) {
+    uint8_t last = height >= 14 ? static_cast<uint8_t>(bottom - 1) : bottom;
+    return {static_cast<uint8_t>(given.first - given.last + last), last};
+  }
+  if (given.first <= 2) return {given.first, bottom};
+  return {static_cast<uint8_t>(height / 2), bottom};
+}
 
 }  // namespace
 
@@ -106,15 +129,21 @@ void set_video_mode(uint8_t mode) {
   bool graphics = mode == machine::graphics_mode;
   machine::memory[video_mode] = mode;
   write_word(screen_columns, graphics ? 40 : 80);
-  write_word(page_size, graphics ? 0xFA00 : 0x1000);
+  // As the VGA BIOS's table of the modes has it: 2000h for mode 13h's 64000 bytes.
+  write_word(page_size, graphics ? 0x2000 : 0x1000);
   machine::memory[active_page] = 0;
   for (uint8_t page = 0; page < 8; ++page) set_cursor_of_page(page, {});
-  set_cursor_shape(underline_cursor);
   machine::memory[screen_rows] = 24;
   write_word(character_height, graphics ? 8 : 16);
-  // As the IBM BIOS's table has them for mode 3, and for mode 13h those of mode 4, CGA's 320 × 200.
-  machine::memory[mode_select] = graphics ? 0x2A : 0x29;
-  machine::memory[colour_select] = 0x30;
+  // Mode 13h has no cursor: its shape 0, and the CRTC's lines as the mode left them.
+  if (graphics) {
+    write_word(cursor_shape, 0);
+  } else {
+    set_cursor_shape(underline_cursor);
+    // What a CGA's registers would hold in mode 3; a VGA BIOS sets them for the CGA's modes alone.
+    machine::memory[mode_select] = 0x29;
+    machine::memory[colour_select] = 0x30;
+  }
   set_vector_to_rom(mode_font_vector, graphics ? font_8x8_offset : font_8x16_offset);
 }
 
@@ -163,16 +192,21 @@ void set_cursor_of_page(uint8_t page, Cursor cursor) {
 void set_cursor_shape(uint16_t shape) {
   write_word(cursor_shape, shape);
   uint8_t start = shape >> 8;
-  uint8_t first = start & 0x1F;
-  uint8_t last = shape & 0x1F;
-  if (first < 8 && last < 8) {
-    first = emulated_cursor_line(first);
-    last = emulated_cursor_line(last);
+  CursorLines lines{start, static_cast<uint8_t>(shape)};
+  bool emulating = (machine::memory[video_information] & cursor_emulation_off) == 0 &&
+                   machine::memory[video_mode] == machine::text_mode;
+  if ((start & 0x60) == 0x20) {
+    // The cursor off: a first line below any character's.
+    lines = {0x1E, 0x00};
+  } else if ((start & 0x60) != 0) {
+    // The other blink bits, which a CGA showed, a VGA takes as off too.
+    lines.first = static_cast<uint8_t>(0x20 | (start & 0x1F));
+  } else if (emulating && ((start | lines.last) & 0xE0) == 0) {
+    lines = emulated_cursor(lines, machine::memory[character_height]);
   }
-  uint8_t hidden = (start & 0x60) != 0 ? 0x20 : 0;
   machine::VideoAdapter& video = machine::pc().video;
-  video.set_crtc_register(machine::crtc::cursor_start, hidden | first);
-  video.set_crtc_register(machine::crtc::cursor_end, last);
+  video.set_crtc_register(machine::crtc::cursor_start, lines.first);
+  video.set_crtc_register(machine::crtc::cursor_end, lines.last);
 }
 
 uint8_t columns() { return machine::memory[screen_columns]; }

@@ -94,11 +94,11 @@ void get_time(Registers& registers) {
   registers.dx = Registers::word(static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.nanoseconds / 10'000'000));
 }
 
-// DOS 5.0.
+// DOS 5.0, Microsoft's own (OEM FFh in BH), with no serial number (BL:CX).
 void get_version(Registers& registers) {
   machine::spend_cycles(machine::cost::bios_call);
   registers.ax = 0x0005;
-  registers.bx = 0;
+  registers.bx = 0xFF00;
   registers.cx = 0;
 }
 

@@ -158,6 +158,7 @@ void set_dac_block(Registers& registers) {
     video().set_dac_register(static_cast<uint8_t>(registers.bx + index), levels[0], levels[1], levels[2]);
     levels += 3;
   }
+  machine::pc().vga_ports.leave_dac_after_set(static_cast<uint8_t>(registers.bx + registers.cx));
 }
 
 void read_dac_register(Registers& registers) {
@@ -177,6 +178,7 @@ void read_dac_block(Registers& registers) {
     levels[2] = entry.blue;
     levels += 3;
   }
+  machine::pc().vga_ports.leave_dac_after_read(static_cast<uint8_t>(registers.bx + registers.cx));
 }
 
 // BH 0 and 1: the table an interrupt vector points to (INT 1Fh, INT 43h).

@@ -71,8 +71,10 @@ Rgb default_palette_entry(uint8_t index) {
   return {levels[ramp_step(step, 0)], levels[ramp_step(step, 8)], levels[ramp_step(step, 16)]};
 }
 
+// Text mode's 64 registers: the BIOS loads no more, and leaves 64-255 as they were.
+constexpr int text_palette_registers = 64;
+
 Rgb text_palette_entry(uint8_t index) {
-  if (index >= 64) return {};
   auto level = [index](int two_thirds_bit, int third_bit) {
     return static_cast<uint8_t>((index >> two_thirds_bit & 1) * 42 + (index >> third_bit & 1) * 21);
   };
@@ -97,7 +99,8 @@ void VideoAdapter::set_mode(uint8_t mode) {
 
 void VideoAdapter::load_mode_registers(uint8_t mode) {
   Rgb (*palette_entry)(uint8_t) = mode == graphics_mode ? default_palette_entry : text_palette_entry;
-  for (int index = 0; index < 256; ++index) {
+  int loaded = mode == graphics_mode ? 256 : text_palette_registers;
+  for (int index = 0; index < loaded; ++index) {
     Rgb entry = palette_entry(static_cast<uint8_t>(index));
     set_dac_register(static_cast<uint8_t>(index), entry.red, entry.green, entry.blue);
   }

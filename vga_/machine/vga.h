@@ -79,9 +79,10 @@ class VideoAdapter {
  public:
   VideoAdapter();
 
-  // Switches mode as the BIOS does: loads the mode's DAC palette and
-  // controller registers and, unless bit 7 of the mode is set, clears the
-  // video window, and in text mode fills the cells with spaces of attribute 07h.
+  // Switches mode as the BIOS does: loads the mode's DAC palette (in text mode
+  // registers 0-63 alone) and controller registers and, unless bit 7 of the
+  // mode is set, clears the video window, and in text mode fills the cells
+  // with spaces of attribute 07h.
   void set_mode(uint8_t mode);
   uint8_t mode() const { return load_shared(mode_); }
 

@@ -66,6 +66,19 @@ void VgaPorts::load_mode_registers(uint8_t mode) {
   dac_state_ = 0;
 }
 
+void VgaPorts::leave_dac_after_set(uint8_t next) {
+  dac_write_index_ = next;
+  dac_component_ = 0;
+  dac_state_ = 0;
+}
+
+void VgaPorts::leave_dac_after_read(uint8_t next) {
+  dac_read_index_ = next;
+  dac_write_index_ = static_cast<uint8_t>(next + 1);
+  dac_component_ = 0;
+  dac_state_ = 3;
+}
+
 uint8_t VgaPorts::read(uint16_t port) {
   switch (port) {
     case 0x3C0:

@@ -46,6 +46,12 @@ class VgaPorts final : public PortDevice {
   // registers: the mode's sequencer, graphics and miscellaneous values, the
   // DAC's index and its half-written triple cleared.
   void load_mode_registers(uint8_t mode);
+  // Where the video BIOS's DAC blocks (INT 10h AX 1012h, 1017h) leave the
+  // DAC's index, as their OUTs and INs through 3C7h-3C9h would: after a set,
+  // the register after the last set; after a read, the register after the
+  // last read, and 3C8h one more, the register the DAC has fetched ahead.
+  void leave_dac_after_set(uint8_t next);
+  void leave_dac_after_read(uint8_t next);
 
  private:
   VideoAdapter& video_;
