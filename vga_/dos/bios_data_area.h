@@ -86,7 +86,8 @@ Cursor cursor_of_page(uint8_t page);
 void set_cursor(Cursor cursor);
 void set_cursor_of_page(uint8_t page, Cursor cursor);
 // The shape in a CGA character's 8 lines or a VGA's 16 (AH 01h's CX), also
-// given to the CRTC; bits 5 and 6 of the first line other than 0 hide it.
+// given to the CRTC, in text mode moved onto its 16 lines by the VGA BIOS's
+// cursor emulation; bits 5 and 6 of the first line other than 0 hide it.
 void set_cursor_shape(uint16_t shape);
 uint8_t columns();
 
