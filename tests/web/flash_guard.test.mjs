@@ -1,10 +1,12 @@
 // The page's flash guard keeps picshow's palette bursts at full speed, which
 // change the whole picture's colours many times a second, to three flashes a
 // second over any quarter of the canvas, and says so once; the setting, the
-// option and the host key turn it off.
+// option and the host key turn it off. It holds a strobing square over a
+// quarter of a 10-degree field back and leaves a smaller one alone.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { canvasDigest, flashGuardNotice, openProgram, startBrowser, waitForCanvasChange } from './support.mjs';
+import { canvasDigest, flashGuardNotice, openProgram, requireTestPage, startBrowser, waitForCanvasChange }
+  from './support.mjs';
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -109,6 +111,71 @@ for (const { name, settings, keys, guarded } of cases) {
         assert.ok(counted.flashing > 0.25, `only ${counted.flashing} of the canvas flashed over three times a second; ${measured}`);
       }
       if (!guarded && !keys.length) assert.equal(await messages(), '');
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// The times at which the canvas's pixels showing these points of the picture
+// (column, row of mode 13h's 320 x 200, in a 4:3 area in the middle of the
+// canvas) changed colour, sampled at every animation frame for the time.
+function colourChanges(page, milliseconds, points) {
+  return page.evaluate((milliseconds, points) => new Promise(done => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const width = Math.min(canvas.width, Math.round(canvas.height * 4 / 3));
+    const height = Math.min(canvas.height, Math.round(canvas.width * 3 / 4));
+    const left = Math.floor((canvas.width - width) / 2), top = Math.floor((canvas.height - height) / 2);
+    const colourAt = ([column, row]) => {
+      const x = left + Math.floor((column + 0.5) * width / 320), y = top + Math.floor((row + 0.5) * height / 200);
+      return Array.from(context.getImageData(x, y, 1, 1).data).join(',');
+    };
+    const last = points.map(colourAt);
+    const changes = points.map(() => []);
+    const start = performance.now();
+    const sample = now => {
+      points.forEach((point, index) => {
+        const colour = colourAt(point);
+        if (colour !== last[index]) changes[index].push(now);
+        last[index] = colour;
+      });
+      if (now - start < milliseconds) {
+        requestAnimationFrame(sample);
+      } else {
+        done(changes);
+      }
+    };
+    requestAnimationFrame(sample);
+  }), milliseconds, points);
+}
+
+// The most of these times within a second, shorter by what a frame takes to reach a sample.
+const mostInASecond = times => Math.max(0, ...times.map(end => times.filter(time => time > end - 850 && time <= end).length));
+
+// The tests' strobe on a 640 x 480 page at two device pixels to a CSS pixel,
+// so a canvas of 1280 x 960 device pixels: its 96 x 96 square covers over a
+// quarter of a 10-degree field, its 12 x 12 one less, and no field holds much
+// of both; both strobe ten times a second.
+for (const { name, settings, guarded } of [
+  { name: 'by default', settings: {}, guarded: true },
+  { name: 'VGA_FLASH_GUARD=off', settings: { VGA_FLASH_GUARD: 'off' }, guarded: false },
+]) {
+  test(`the strobe's large square ${guarded ? 'held to three flashes a second' : 'flashes'}, the small one flashes: ${name}`,
+       { timeout: 120000 }, async () => {
+    requireTestPage('strobe');
+    const page = await openProgram(session, 'strobe', settings, { width: 640, height: 480, deviceScaleFactor: 2 });
+    try {
+      await waitForCanvasChange(page, await canvasDigest(page));
+      const [large, small] = await colourChanges(page, 3000, [[80, 100], [246, 100]]);
+      const measured = `${mostInASecond(large)} changes of the large square in a second, ${mostInASecond(small)} of the small one`;
+      if (guarded) {
+        assert.ok(mostInASecond(large) <= 6, measured);
+        assert.ok(large.length >= 4, measured);
+      } else {
+        assert.ok(mostInASecond(large) > 6, measured);
+      }
+      assert.ok(mostInASecond(small) > 6, measured);
     } finally {
       await page.close();
     }
