@@ -92,7 +92,7 @@ struct StepCounts {
 // time counted. Written for the compiler to do eight pixels at a time.
 StepCounts step(const uint16_t* __restrict levels, const uint16_t* __restrict states,
                 const uint16_t* __restrict recent_turns, uint16_t* __restrict next_states,
-                uint8_t* __restrict turning, uint8_t* __restrict busy, int16_t least_swing, int16_t darker_below) {
+                uint16_t* __restrict turning, uint16_t* __restrict busy, int16_t least_swing, int16_t darker_below) {
   // Blocks short enough for 16-bit counts.
   constexpr int block = 6400;
   static_assert(pixel_count % block == 0);
@@ -112,8 +112,8 @@ StepCounts step(const uint16_t* __restrict levels, const uint16_t* __restrict st
       int16_t next_extreme = turn | further ? level : extreme;
       next_states[pixel] = static_cast<uint16_t>(next_extreme | (rising ^ turn) << level_bits);
       uint16_t over = static_cast<uint16_t>(recent_turns[pixel] + turn) > transitions_allowed;
-      turning[pixel] = static_cast<uint8_t>(turn);
-      busy[pixel] = static_cast<uint8_t>(over);
+      turning[pixel] = turn;
+      busy[pixel] = over;
       turned += turn;
       busy_count += over;
       levels_seen |= next_extreme;
@@ -126,30 +126,58 @@ StepCounts step(const uint16_t* __restrict levels, const uint16_t* __restrict st
 }
 
 // Marks with 1 the pixels that a transition turned round from before to after,
-// and counts them in recent_turns.
-void mark_turns(const uint16_t* __restrict before, const uint16_t* __restrict after, uint8_t* __restrict turns,
+// and counts them in recent_turns; says whether there are any.
+bool mark_turns(const uint16_t* __restrict before, const uint16_t* __restrict after, uint8_t* __restrict turns,
                 uint16_t* __restrict recent_turns) {
+  uint16_t any = 0;
   for (int pixel = 0; pixel < pixel_count; ++pixel) {
     uint16_t turn = static_cast<uint16_t>((before[pixel] ^ after[pixel]) >> level_bits);
     turns[pixel] = static_cast<uint8_t>(turn);
     recent_turns[pixel] = static_cast<uint16_t>(recent_turns[pixel] + turn);
+    any |= turn;
   }
+  return any != 0;
 }
 
-// Counts the pixels marked in each block.
-void count_blocks(const PixelFlags& marks, BlockCounts& counts) {
+// Where one row of held marks a pixel (with 1), after takes its state from
+// before; says whether any of those has a level above 0. Written for the
+// compiler to do eight pixels at a time.
+bool keep_held_states(const uint16_t* __restrict before, const uint16_t* __restrict held, uint16_t* __restrict after) {
+  uint16_t held_levels = 0;
+  for (int column = 0; column < picture_width; ++column) {
+    uint16_t keep = static_cast<uint16_t>(-held[column]);
+    after[column] = static_cast<uint16_t>((before[column] & keep) | (after[column] & ~keep));
+    held_levels = static_cast<uint16_t>(held_levels | (before[column] & keep & level_mask));
+  }
+  return held_levels != 0;
+}
+
+// Marks (with 1) in one row of held the pixels that turn in either channel
+// within a block that within_blocks marks; says whether there are any.
+bool mark_held(const uint16_t* __restrict within_blocks, const uint16_t* __restrict luminance_turns,
+               const uint16_t* __restrict red_turns, uint16_t* __restrict held) {
+  uint16_t any = 0;
+  for (int column = 0; column < picture_width; ++column) {
+    held[column] = static_cast<uint16_t>(within_blocks[column] & (luminance_turns[column] | red_turns[column]));
+    any = static_cast<uint16_t>(any | held[column]);
+  }
+  return any != 0;
+}
+
+// Counts the pixels marked (with 1) in each block.
+void count_blocks(const PixelLevels& marks, BlockCounts& counts) {
   for (int block_row = 0; block_row < block_rows; ++block_row) {
-    const uint8_t* rows = &marks[block_row * block_side * picture_width];
-    std::array<uint8_t, picture_width> columns;
+    const uint16_t* rows = &marks[block_row * block_side * picture_width];
+    std::array<uint16_t, picture_width> columns;
     for (int column = 0; column < picture_width; ++column) {
-      columns[column] = static_cast<uint8_t>(rows[column] + rows[column + picture_width] +
-                                             rows[column + 2 * picture_width] + rows[column + 3 * picture_width]);
+      columns[column] = static_cast<uint16_t>(rows[column] + rows[column + picture_width] +
+                                              rows[column + 2 * picture_width] + rows[column + 3 * picture_width]);
     }
     for (int block = 0; block < block_columns; ++block) {
-      uint32_t four;
-      std::memcpy(&four, &columns[block * block_side], 4);
-      // Adds the four bytes into the top one.
-      counts[block_row * block_columns + block] = static_cast<int>((four * 0x01010101u) >> 24);
+      uint64_t four;
+      std::memcpy(&four, &columns[block * block_side], 8);
+      // Adds the four 16-bit counts into the top one.
+      counts[block_row * block_columns + block] = static_cast<int>((four * 0x0001000100010001u) >> 48);
     }
   }
 }
@@ -219,11 +247,8 @@ struct FlashGuard::Channel {
   // Marks in field.objecting the fields in which the measured frame would
   // flash too much, and says whether there are any.
   bool object(Field& field);
-  // The pixel keeps its shown state in the measured frame.
-  void hold(int pixel) {
-    states[1 - shown][pixel] = states[shown][pixel];
-    measured.any_level |= (states[shown][pixel] & level_mask) != 0;
-  }
+  // The pixels marked (with 1) in one row of held keep their shown states in the measured frame.
+  void hold_row(int start, const uint16_t* held);
   // The measured frame is shown at now, but for what was held in the fields that object.
   void show(Clock::time_point now, const Field& field);
   // Drops the transitions shown at start or before.
@@ -243,8 +268,10 @@ struct FlashGuard::Channel {
   // and their counts, or nothing when it was all at level 0 over all_at_zero.
   PixelLevels levels{};
   bool unchanged = true;
-  PixelFlags turning{};
-  PixelFlags busy{};
+  PixelLevels turning{};
+  PixelLevels busy{};
+  // Its transitions as shown, one a byte.
+  PixelFlags turns{};
   StepCounts measured;
   // The fields in which its transitions cover the flash area, when any do.
   BlockFlags wide{};
@@ -270,6 +297,12 @@ void FlashGuard::Channel::measure(const std::array<uint8_t, pixel_count>& pixels
   for (int pixel = 0; pixel < pixel_count; ++pixel) levels[pixel] = table[pixels[pixel]];
   measured = step(levels.data(), states[shown].data(), recent_turns.data(), states[1 - shown].data(), turning.data(),
                   busy.data(), least_swing, darker_below);
+}
+
+void FlashGuard::Channel::hold_row(int start, const uint16_t* held) {
+  if (unchanged) return;
+  bool held_levels = keep_held_states(&states[shown][start], held, &states[1 - shown][start]);
+  measured.any_level = measured.any_level || held_levels;
 }
 
 bool FlashGuard::Channel::object(Field& field) {
@@ -319,13 +352,14 @@ void FlashGuard::Channel::show(Clock::time_point now, const Field& field) {
   shown = 1 - shown;
   all_at_zero = !measured.any_level;
   if (measured.turned == 0) return;
-  mark_turns(states[1 - shown].data(), states[shown].data(), turning.data(), recent_turns.data());
+  // All its transitions may have been held back.
+  if (!mark_turns(states[1 - shown].data(), states[shown].data(), turns.data(), recent_turns.data())) return;
   ShownTurns shown_now{now, std::vector<uint64_t>(pixel_count / 64), {}};
   for (int word = 0; word < pixel_count / 64; ++word) {
     uint64_t bits = 0;
     for (int byte = 0; byte < 8; ++byte) {
       uint64_t eight;
-      std::memcpy(&eight, &turning[word * 64 + byte * 8], 8);
+      std::memcpy(&eight, &turns[word * 64 + byte * 8], 8);
       // Gathers the low bit of each of the eight bytes, the first byte's lowest.
       bits |= (eight * 0x0102040810204080u) >> 56 << (byte * 8);
     }
@@ -369,7 +403,7 @@ void FlashGuard::Channel::forget_until(Clock::time_point start) {
 }
 
 FlashGuard::FlashGuard(bool enabled)
-    : field_(std::make_unique<Field>()), held_(std::make_unique<std::array<uint8_t, pixel_count>>()) {
+    : field_(std::make_unique<Field>()), held_(std::make_unique<std::array<uint16_t, pixel_count>>()) {
   set_shown_size(1024, 768);
   start(enabled);
 }
@@ -430,7 +464,6 @@ bool FlashGuard::admit(const Frame& candidate, Clock::time_point now) {
 }
 
 bool FlashGuard::hold_objecting_fields() {
-  held_->fill(0);
   // The blocks within a field that objects.
   BlockSums objecting(field_->objecting);
   BlockFlags within{};
@@ -440,21 +473,25 @@ bool FlashGuard::hold_objecting_fields() {
           objecting.over(column - field_->columns + 1, row - field_->rows + 1, field_->columns, field_->rows) > 0;
     }
   }
-  std::array<Channel*, 2> channels{luminance_.get(), red_.get()};
-  bool held = false;
-  for (int pixel = 0; pixel < pixel_count; ++pixel) {
-    int row = pixel / picture_width, column = pixel % picture_width;
-    if (!within[row / block_side * block_columns + column / block_side]) continue;
-    bool turns = false;
-    for (Channel* channel : channels) turns |= !channel->unchanged && channel->turning[pixel];
-    if (!turns) continue;
-    (*held_)[pixel] = 1;
-    held = true;
-    for (Channel* channel : channels) {
-      if (!channel->unchanged) channel->hold(pixel);
+  // A channel all at level 0 turns nothing.
+  static const PixelLevels none{};
+  const uint16_t* luminance_turns = luminance_->unchanged ? none.data() : luminance_->turning.data();
+  const uint16_t* red_turns = red_->unchanged ? none.data() : red_->turning.data();
+  bool any_held = false;
+  std::array<uint16_t, picture_width> blocks_held;
+  for (int row = 0; row < picture_height; ++row) {
+    if (row % block_side == 0) {
+      for (int column = 0; column < picture_width; ++column) {
+        blocks_held[column] = within[row / block_side * block_columns + column / block_side];
+      }
     }
+    int start = row * picture_width;
+    uint16_t* held = &(*held_)[start];
+    any_held = mark_held(blocks_held.data(), luminance_turns + start, red_turns + start, held) || any_held;
+    luminance_->hold_row(start, held);
+    red_->hold_row(start, held);
   }
-  return held;
+  return any_held;
 }
 
 void FlashGuard::keep_held(const picture::RgbPicture& shown, picture::RgbPicture& picture) const {

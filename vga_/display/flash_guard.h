@@ -97,8 +97,8 @@ class FlashGuard {
   // Whether the shown frame is a text screen.
   bool shown_text_ = true;
   bool holding_ = false;
-  // The pixels of the frame admitted last that the screen keeps as it showed them, one a byte.
-  std::unique_ptr<std::array<uint8_t, machine::visible_bytes>> held_;
+  // The pixels of the frame admitted last that the screen keeps as it showed them, marked with 1.
+  std::unique_ptr<std::array<uint16_t, machine::visible_bytes>> held_;
 };
 
 }  // namespace display
