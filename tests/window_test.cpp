@@ -1222,7 +1222,10 @@ TEST_F(Window, TheFlashGuardKeepsPicshowAtFullSpeedToThreeFlashesASecond) {
     if (c.guarded) {
       EXPECT_LT(in_a_field, 341 / step * (256 / step) / 4)
           << "a quarter of a 10-degree field flashed more than three times a second; " << measured;
-      EXPECT_EQ(run.error_output(), "screenshot: picshow-1.png\n" + notice);
+      // The guard may first hold a frame before or after the window takes the screenshot key.
+      const std::string screenshot = "screenshot: picshow-1.png\n";
+      std::string said = run.error_output();
+      EXPECT_TRUE(said == screenshot + notice || said == notice + screenshot) << said;
     } else {
       EXPECT_GT(share, 0.25) << "the picture did not flash; " << measured;
       EXPECT_GT(in_a_field, 341 / step * (256 / step) / 4) << measured;
