@@ -126,17 +126,14 @@ StepCounts step(const uint16_t* __restrict levels, const uint16_t* __restrict st
 }
 
 // Marks with 1 the pixels that a transition turned round from before to after,
-// and counts them in recent_turns; says whether there are any.
-bool mark_turns(const uint16_t* __restrict before, const uint16_t* __restrict after, uint8_t* __restrict turns,
+// and counts them in recent_turns.
+void mark_turns(const uint16_t* __restrict before, const uint16_t* __restrict after, uint8_t* __restrict turns,
                 uint16_t* __restrict recent_turns) {
-  uint16_t any = 0;
   for (int pixel = 0; pixel < pixel_count; ++pixel) {
     uint16_t turn = static_cast<uint16_t>((before[pixel] ^ after[pixel]) >> level_bits);
     turns[pixel] = static_cast<uint8_t>(turn);
     recent_turns[pixel] = static_cast<uint16_t>(recent_turns[pixel] + turn);
-    any |= turn;
   }
-  return any != 0;
 }
 
 // Where one row of held marks a pixel (with 1), after takes its state from
@@ -152,16 +149,27 @@ bool keep_held_states(const uint16_t* __restrict before, const uint16_t* __restr
   return held_levels != 0;
 }
 
+// What is held of one row of pixels: whether any pixel is, and whether any
+// transition of each channel is not.
+struct RowHeld {
+  bool any;
+  bool luminance_shown;
+  bool red_shown;
+};
+
 // Marks (with 1) in one row of held the pixels that turn in either channel
-// within a block that within_blocks marks; says whether there are any.
-bool mark_held(const uint16_t* __restrict within_blocks, const uint16_t* __restrict luminance_turns,
-               const uint16_t* __restrict red_turns, uint16_t* __restrict held) {
-  uint16_t any = 0;
+// within a block that within_blocks marks. Written for the compiler to do
+// eight pixels at a time.
+RowHeld mark_held(const uint16_t* __restrict within_blocks, const uint16_t* __restrict luminance_turns,
+                  const uint16_t* __restrict red_turns, uint16_t* __restrict held) {
+  uint16_t any = 0, luminance_shown = 0, red_shown = 0;
   for (int column = 0; column < picture_width; ++column) {
     held[column] = static_cast<uint16_t>(within_blocks[column] & (luminance_turns[column] | red_turns[column]));
     any = static_cast<uint16_t>(any | held[column]);
+    luminance_shown = static_cast<uint16_t>(luminance_shown | (luminance_turns[column] & ~held[column]));
+    red_shown = static_cast<uint16_t>(red_shown | (red_turns[column] & ~held[column]));
   }
-  return any != 0;
+  return {any != 0, luminance_shown != 0, red_shown != 0};
 }
 
 // Counts the pixels marked (with 1) in each block.
@@ -352,8 +360,7 @@ void FlashGuard::Channel::show(Clock::time_point now, const Field& field) {
   shown = 1 - shown;
   all_at_zero = !measured.any_level;
   if (measured.turned == 0) return;
-  // All its transitions may have been held back.
-  if (!mark_turns(states[1 - shown].data(), states[shown].data(), turns.data(), recent_turns.data())) return;
+  mark_turns(states[1 - shown].data(), states[shown].data(), turns.data(), recent_turns.data());
   ShownTurns shown_now{now, std::vector<uint64_t>(pixel_count / 64), {}};
   for (int word = 0; word < pixel_count / 64; ++word) {
     uint64_t bits = 0;
@@ -477,21 +484,27 @@ bool FlashGuard::hold_objecting_fields() {
   static const PixelLevels none{};
   const uint16_t* luminance_turns = luminance_->unchanged ? none.data() : luminance_->turning.data();
   const uint16_t* red_turns = red_->unchanged ? none.data() : red_->turning.data();
-  bool any_held = false;
+  RowHeld all{false, false, false};
   std::array<uint16_t, picture_width> blocks_held;
   for (int row = 0; row < picture_height; ++row) {
     if (row % block_side == 0) {
-      for (int column = 0; column < picture_width; ++column) {
-        blocks_held[column] = within[row / block_side * block_columns + column / block_side];
+      const uint8_t* blocks = &within[row / block_side * block_columns];
+      for (int block = 0; block < block_columns; ++block) {
+        std::fill_n(&blocks_held[block * block_side], block_side, blocks[block]);
       }
     }
     int start = row * picture_width;
     uint16_t* held = &(*held_)[start];
-    any_held = mark_held(blocks_held.data(), luminance_turns + start, red_turns + start, held) || any_held;
+    RowHeld row_held = mark_held(blocks_held.data(), luminance_turns + start, red_turns + start, held);
+    all = {all.any || row_held.any, all.luminance_shown || row_held.luminance_shown,
+           all.red_shown || row_held.red_shown};
     luminance_->hold_row(start, held);
     red_->hold_row(start, held);
   }
-  return any_held;
+  // A channel whose every transition was held back shows none.
+  if (!all.luminance_shown) luminance_->measured.turned = 0;
+  if (!all.red_shown) red_->measured.turned = 0;
+  return all.any;
 }
 
 void FlashGuard::keep_held(const picture::RgbPicture& shown, picture::RgbPicture& picture) const {
