@@ -217,6 +217,14 @@ class BlockSums {
   std::array<int, (block_columns + 1) * (block_rows + 1)> sums_{};
 };
 
+// For each word of 64 flags, one bit each, the first flag's lowest.
+template <size_t count>
+std::vector<uint64_t> flag_bits(const std::array<uint8_t, count>& flags) {
+  std::vector<uint64_t> words((count + 63) / 64);
+  for (size_t flag = 0; flag < count; ++flag) words[flag / 64] |= uint64_t{flags[flag] != 0} << (flag % 64);
+  return words;
+}
+
 }  // namespace
 
 // A 10-degree field as the picture shows at its size on the screen: the
@@ -345,14 +353,6 @@ bool FlashGuard::Channel::object(Field& field) {
     }
   }
   return objects;
-}
-
-// For each word of 64 flags, one bit each, the first flag's lowest.
-template <size_t count>
-std::vector<uint64_t> flag_bits(const std::array<uint8_t, count>& flags) {
-  std::vector<uint64_t> words((count + 63) / 64);
-  for (size_t flag = 0; flag < count; ++flag) words[flag / 64] |= uint64_t{flags[flag] != 0} << (flag % 64);
-  return words;
 }
 
 void FlashGuard::Channel::show(Clock::time_point now, const Field& field) {
