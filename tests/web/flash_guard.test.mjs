@@ -19,7 +19,9 @@ after(async () => { await session?.close(); });
 // a flash. A sample's first swing is no transition: it only says which way the
 // pixel was heading, as the guard has known since the run began. Returns the largest share of the samples that made more than six
 // transitions (three flashes) within a second, and the largest share that
-// made two (one flash), with the count of frames sampled.
+// made two (one flash), with the count of frames sampled, and the most
+// samples within a 10-degree field that made more than six, as a share of a
+// quarter of the field's.
 function countFlashes(page, milliseconds, step) {
   return page.evaluate((milliseconds, step) => new Promise(done => {
     const canvas = document.getElementById('screen');
@@ -65,13 +67,28 @@ function countFlashes(page, milliseconds, step) {
       // shorter by that.
       const second = 1000 - 150;
       let mostFlashing = 0;
+      // The most samples flashing within a 10-degree field, 341 x 256 of the canvas's device pixels.
+      let mostInAField = 0;
+      const across = Math.ceil((canvas.width - step / 2) / step), down = pixels.length / across;
+      const fieldAcross = Math.min(across, Math.floor(341 / step)), fieldDown = Math.min(down, Math.floor(256 / step));
       for (const end of times) {
-        const flashing = pixels.filter(({ transitions }) =>
-          transitions.filter(time => time > end - second && time <= end).length > 6).length;
-        mostFlashing = Math.max(mostFlashing, flashing);
+        const flags = pixels.map(({ transitions }) =>
+          transitions.filter(time => time > end - second && time <= end).length > 6 ? 1 : 0);
+        mostFlashing = Math.max(mostFlashing, flags.reduce((sum, flag) => sum + flag, 0));
+        for (let top = 0; top + fieldDown <= down; ++top) {
+          for (let left = 0; left + fieldAcross <= across; ++left) {
+            let within = 0;
+            for (let row = top; row < top + fieldDown; ++row) {
+              for (let column = left; column < left + fieldAcross; ++column) within += flags[row * across + column];
+            }
+            mostInAField = Math.max(mostInAField, within);
+          }
+        }
       }
+      const fieldQuarter = fieldAcross * fieldDown / 4;
       const flashedOnce = pixels.filter(({ transitions }) => transitions.length >= 2).length;
-      done({ flashing: mostFlashing / pixels.length, flashedOnce: flashedOnce / pixels.length, samples: times.length });
+      done({ flashing: mostFlashing / pixels.length, flashedOnce: flashedOnce / pixels.length, samples: times.length,
+             inAField: mostInAField / fieldQuarter });
     };
     requestAnimationFrame(sample);
   }), milliseconds, step);
@@ -104,11 +121,14 @@ for (const { name, settings, keys, guarded } of cases) {
       const messages = () => page.evaluate(() => document.getElementById('messages').textContent);
       if (guarded) {
         assert.ok(counted.flashing < 0.25, `${counted.flashing} of the canvas flashed over three times a second; ${measured}`);
+        assert.ok(counted.inAField < 1,
+                  `${counted.inAField} of a quarter of a 10-degree field flashed over three times a second; ${measured}`);
         // What the guard lets through still shows: the bursts change the whole picture.
         assert.ok(counted.flashedOnce > 0.25, `only ${counted.flashedOnce} of the canvas flashed at all; ${measured}`);
         assert.equal(await messages(), flashGuardNotice);
       } else {
         assert.ok(counted.flashing > 0.25, `only ${counted.flashing} of the canvas flashed over three times a second; ${measured}`);
+        assert.ok(counted.inAField > 1, `only ${counted.inAField} of a quarter of a 10-degree field flashed; ${measured}`);
       }
       if (!guarded && !keys.length) assert.equal(await messages(), '');
     } finally {
