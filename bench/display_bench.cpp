@@ -233,9 +233,9 @@ void text_window_conversion_1280x960(benchmark::State& state) {
 BENCHMARK(text_window_conversion_1280x960)->Unit(benchmark::kMicrosecond);
 
 // picshow's picture under palettes set at random, as its bursts leave it at
-// every refresh at full speed: the guard measures every pixel of every frame
-// and holds most of them back.
-void flash_guard_palette_bursts(benchmark::State& state) {
+// every refresh at full speed, shown at width x height: the guard measures
+// every pixel of every frame and holds most of their pixels back.
+void flash_guard_palette_bursts(benchmark::State& state, int width, int height) {
   std::vector<std::unique_ptr<picture::Frame>> frames;
   std::mt19937 random(1);
   for (int count = 0; count < 16; ++count) {
@@ -244,6 +244,7 @@ void flash_guard_palette_bursts(benchmark::State& state) {
     for (machine::Rgb& entry : frames.back()->palette) entry = {level(), level(), level()};
   }
   display::FlashGuard guard(true);
+  guard.set_shown_size(width, height);
   auto now = display::FlashGuard::Clock::now();
   size_t next = 0;
   int64_t admitted = 0;
@@ -254,12 +255,19 @@ void flash_guard_palette_bursts(benchmark::State& state) {
   }
   state.counters["admitted"] = benchmark::Counter(static_cast<double>(admitted), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(flash_guard_palette_bursts)->Unit(benchmark::kMicrosecond);
+void flash_guard_palette_bursts_640x480(benchmark::State& state) { flash_guard_palette_bursts(state, 640, 480); }
+BENCHMARK(flash_guard_palette_bursts_640x480)->Unit(benchmark::kMicrosecond);
+void flash_guard_palette_bursts_1280x960(benchmark::State& state) { flash_guard_palette_bursts(state, 1280, 960); }
+BENCHMARK(flash_guard_palette_bursts_1280x960)->Unit(benchmark::kMicrosecond);
+void flash_guard_palette_bursts_2880x2160(benchmark::State& state) { flash_guard_palette_bursts(state, 2880, 2160); }
+BENCHMARK(flash_guard_palette_bursts_2880x2160)->Unit(benchmark::kMicrosecond);
 
 // picshow's picture turning negative and back at every refresh on its black
-// background, under a quarter of the screen: every frame is admitted, so the
-// guard also keeps each frame's transitions and forgets those a second old.
-void flash_guard_small_flicker(benchmark::State& state) {
+// background, shown at width x height. At 320 x 240 its picture covers less
+// than a quarter of a 10-degree field and every frame is admitted whole, so
+// the guard also keeps each frame's transitions and forgets those a second
+// old; larger, it holds the picture back and lets the rest through.
+void flash_guard_flicker(benchmark::State& state, int width, int height) {
   auto picture = picshow_frame();
   auto negative = std::make_unique<picture::Frame>(*picture);
   for (int index = 1; index < 256; ++index) {
@@ -267,17 +275,24 @@ void flash_guard_small_flicker(benchmark::State& state) {
     negative->palette[index] = {level, level, level};
   }
   display::FlashGuard guard(true);
+  guard.set_shown_size(width, height);
   auto now = display::FlashGuard::Clock::now();
   bool turn = false;
-  int64_t admitted = 0;
+  int64_t whole = 0;
   for (auto _ : state) {
-    admitted += guard.admit(turn ? *negative : *picture, now);
+    guard.admit(turn ? *negative : *picture, now);
+    whole += !guard.holding();
     turn = !turn;
     now += refresh_period;
   }
-  state.counters["admitted"] = benchmark::Counter(static_cast<double>(admitted), benchmark::Counter::kAvgIterations);
+  state.counters["whole"] = benchmark::Counter(static_cast<double>(whole), benchmark::Counter::kAvgIterations);
 }
+void flash_guard_small_flicker(benchmark::State& state) { flash_guard_flicker(state, 320, 240); }
 BENCHMARK(flash_guard_small_flicker)->Unit(benchmark::kMicrosecond);
+void flash_guard_flicker_1280x960(benchmark::State& state) { flash_guard_flicker(state, 1280, 960); }
+BENCHMARK(flash_guard_flicker_1280x960)->Unit(benchmark::kMicrosecond);
+void flash_guard_flicker_2880x2160(benchmark::State& state) { flash_guard_flicker(state, 2880, 2160); }
+BENCHMARK(flash_guard_flicker_2880x2160)->Unit(benchmark::kMicrosecond);
 
 // The terminal's bytes for its first frame, for a frame in which every cell
 // changed (the palette turned round) and for an unchanged one; the time is

@@ -1204,6 +1204,64 @@ TEST(TerminalDisplay, WithoutTrueColourTheTerminalShowsTheNearestOf256) {
   expect_terminal_given_back(tmux, run, "0");
 }
 
+TEST(TerminalDisplay, TheFlashGuardHoldsALargeStrobingSquareToThreeFlashesASecondAndLeavesASmallOneAlone) {
+  // The tests' strobe in 80 x 30 cells, taken as 10 x 20 screen pixels each:
+  // its 96 x 96 square covers over a quarter of a 10-degree field, its 12 x 12
+  // one less; both strobe ten times a second.
+  struct Case {
+    const char* name;
+    Environment settings;
+    bool guarded;
+  };
+  const Case cases[] = {{"by default", {}, true}, {"VGA_FLASH_GUARD=off", {{"VGA_FLASH_GUARD", "off"}}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaneRun run("strobe", c.settings);
+    Tmux tmux(80, 30, run);
+    const Area area{0, 0, 80, 30};
+    // The cells showing the middles of the squares: their upper halves show picture rows 101.
+    const int row = 15, large = 80 * area.columns / 320, small = 246 * area.columns / 320;
+    ASSERT_EQ(source_row(2 * row, area), 101);
+    ASSERT_TRUE(eventually([&] { return tmux.screen().halves(row, large).first.has_value(); }));
+    // When each cell's upper half changed colour.
+    std::vector<Clock::time_point> large_changes, small_changes;
+    std::optional<uint32_t> large_colour = tmux.screen().halves(row, large).first;
+    std::optional<uint32_t> small_colour = tmux.screen().halves(row, small).first;
+    auto end = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < end) {
+      ScreenModel screen = tmux.screen();
+      Clock::time_point now = Clock::now();
+      if (screen.halves(row, large).first != large_colour) large_changes.push_back(now);
+      if (screen.halves(row, small).first != small_colour) small_changes.push_back(now);
+      large_colour = screen.halves(row, large).first;
+      small_colour = screen.halves(row, small).first;
+    }
+    // The most changes within a second, shorter by what a frame takes to reach a capture.
+    auto most_in_a_second = [](const std::vector<Clock::time_point>& times) {
+      size_t most = 0;
+      for (size_t last = 0; last < times.size(); ++last) {
+        size_t within = 0;
+        for (size_t earlier = 0; earlier <= last; ++earlier) {
+          within += times[last] - times[earlier] < std::chrono::milliseconds(1000 - 150);
+        }
+        most = std::max(most, within);
+      }
+      return most;
+    };
+    std::string measured = std::to_string(most_in_a_second(large_changes)) + " changes of the large square in a second, " +
+                           std::to_string(most_in_a_second(small_changes)) + " of the small one";
+    if (c.guarded) {
+      EXPECT_LE(most_in_a_second(large_changes), 6u) << measured;
+      EXPECT_GE(large_changes.size(), 4u) << measured;
+    } else {
+      EXPECT_GT(most_in_a_second(large_changes), 6u) << measured;
+    }
+    EXPECT_GT(most_in_a_second(small_changes), 6u) << measured;
+    tmux.send_keys("x");
+    EXPECT_TRUE(eventually([&] { return run.ended(); }));
+  }
+}
+
 TEST(TerminalDisplay, TheFlashGuardSaysOnceThatItHoldsFramesBackAndTheKeySwitchesItOff) {
   PaneRun run("picshow", {{"VGA_KEYS", "a"}});
   Tmux tmux(80, 30, run);

@@ -436,19 +436,59 @@ class FlashCount {
   // frames it lets through, which reach the screen and a sample some
   // refreshes later, more on a busy machine: a transition seen that much late
   // is no flash too many, so the second here is shorter by that.
+  static constexpr auto counted_second = std::chrono::milliseconds(1000 - 150);
   double largest_flashing_share() const {
-    constexpr auto second = std::chrono::milliseconds(1000 - 150);
     size_t most = 0;
     for (Clock::time_point end : times_) {
       size_t flashing = 0;
       for (const Pixel& pixel : pixels_) {
-        auto first = std::upper_bound(pixel.transitions.begin(), pixel.transitions.end(), end - second);
+        auto first = std::upper_bound(pixel.transitions.begin(), pixel.transitions.end(), end - counted_second);
         auto last = std::upper_bound(pixel.transitions.begin(), pixel.transitions.end(), end);
         if (last - first > 6) ++flashing;
       }
       most = std::max(most, flashing);
     }
     return pixels_.empty() ? 0 : double(most) / double(pixels_.size());
+  }
+
+  // The most samples within any field of so many samples each way (rows of
+  // samples_across) that made more than six transitions within one second,
+  // counted as above.
+  int most_flashing_in_a_field(int samples_across, int field_across, int field_down) const {
+    int samples_down = static_cast<int>(pixels_.size()) / samples_across;
+    std::vector<int> sums(size_t(samples_across + 1) * (samples_down + 1));
+    auto sum = [&](int row, int column) -> int& { return sums[size_t(row) * (samples_across + 1) + column]; };
+    int most = 0;
+    for (Clock::time_point end : times_) {
+      for (int row = 0; row < samples_down; ++row) {
+        for (int column = 0; column < samples_across; ++column) {
+          const auto& transitions = pixels_[size_t(row) * samples_across + column].transitions;
+          auto first = std::upper_bound(transitions.begin(), transitions.end(), end - counted_second);
+          auto last = std::upper_bound(transitions.begin(), transitions.end(), end);
+          sum(row + 1, column + 1) = (last - first > 6) + sum(row, column + 1) + sum(row + 1, column) - sum(row, column);
+        }
+      }
+      for (int bottom = std::min(field_down, samples_down); bottom <= samples_down; ++bottom) {
+        for (int right = std::min(field_across, samples_across); right <= samples_across; ++right) {
+          int top = std::max(0, bottom - field_down), left = std::max(0, right - field_across);
+          most = std::max(most, sum(bottom, right) - sum(top, right) - sum(bottom, left) + sum(top, left));
+        }
+      }
+    }
+    return most;
+  }
+
+  // The most transitions the sample at index made within one second, counted as above.
+  size_t most_transitions_in_a_second(size_t index) const {
+    if (index >= pixels_.size()) return 0;
+    const std::vector<Clock::time_point>& transitions = pixels_[index].transitions;
+    size_t most = 0;
+    for (Clock::time_point end : times_) {
+      auto first = std::upper_bound(transitions.begin(), transitions.end(), end - counted_second);
+      auto last = std::upper_bound(transitions.begin(), transitions.end(), end);
+      most = std::max(most, static_cast<size_t>(last - first));
+    }
+    return most;
   }
 
   // The flashes a second of the pixel in the middle of the order.
@@ -1167,24 +1207,77 @@ TEST_F(Window, TheFlashGuardKeepsPicshowAtFullSpeedToThreeFlashesASecond) {
     WindowReader reader(run.window());
     constexpr int step = 16;
     ASSERT_FALSE(reader.luminance(step).empty());
+    std::optional<Image> grab = run.grab();
+    ASSERT_TRUE(grab);
 
     FlashCount count;
     auto end = FlashCount::Clock::now() + std::chrono::seconds(3);
     while (FlashCount::Clock::now() < end) count.add(FlashCount::Clock::now(), reader.luminance(step));
     double share = count.largest_flashing_share();
+    // A 10-degree field at a desktop's distance, 341 x 256 screen pixels, in samples.
+    int in_a_field = count.most_flashing_in_a_field((grab->width + step - 1) / step, 341 / step, 256 / step);
     std::string measured = std::to_string(count.samples()) + " samples in 3 s, the median pixel flashing " +
-                           std::to_string(count.median_flashes_per_second()) + " times a second";
+                           std::to_string(count.median_flashes_per_second()) + " times a second, " +
+                           std::to_string(in_a_field) + " samples of a field flashing over three times a second";
     if (c.guarded) {
-      EXPECT_LT(share, 0.25) << "a quarter of the picture flashed more than three times a second; " << measured;
-      EXPECT_EQ(run.error_output(), "screenshot: picshow-1.png\n" + notice);
+      EXPECT_LT(in_a_field, 341 / step * (256 / step) / 4)
+          << "a quarter of a 10-degree field flashed more than three times a second; " << measured;
+      // The guard may first hold a frame before or after the window takes the screenshot key.
+      const std::string screenshot = "screenshot: picshow-1.png\n";
+      std::string said = run.error_output();
+      EXPECT_TRUE(said == screenshot + notice || said == notice + screenshot) << said;
     } else {
       EXPECT_GT(share, 0.25) << "the picture did not flash; " << measured;
+      EXPECT_GT(in_a_field, 341 / step * (256 / step) / 4) << measured;
     }
     std::cout << c.name << ": " << measured << "\n";
     if (c.arguments.empty() && c.keys.empty() && !c.guarded) {
       EXPECT_EQ(run.error_output(), "screenshot: picshow-1.png\n");
     }
     run.type({"ctrl+F9"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+  }
+}
+
+TEST_F(Window, TheFlashGuardHoldsALargeStrobingSquareToThreeFlashesASecondAndLeavesASmallOneAlone) {
+  // The tests' strobe: a 96 x 96 square, over a quarter of a 10-degree field
+  // in a 1280 x 960 window, and a 12 x 12 one, each strobing ten times a second.
+  struct Case {
+    const char* name;
+    Environment settings;
+    bool guarded;
+  };
+  const Case cases[] = {{"by default", {}, true}, {"VGA_FLASH_GUARD=off", {{"VGA_FLASH_GUARD", "off"}}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRun run("strobe", c.settings);
+    ASSERT_TRUE(run.wait_for_window());
+    std::optional<Image> grab = run.grab();
+    ASSERT_TRUE(grab);
+    PictureOnScreen on_screen(*grab, 4.0 / 3);
+    WindowReader reader(run.window());
+    constexpr int step = 8;
+    const int samples_across = (grab->width + step - 1) / step;
+    auto sample_at = [&](int column, int row) {
+      return static_cast<size_t>(on_screen.y(row) / step * samples_across + on_screen.x(column) / step);
+    };
+    FlashCount count;
+    auto end = FlashCount::Clock::now() + std::chrono::seconds(3);
+    while (FlashCount::Clock::now() < end) count.add(FlashCount::Clock::now(), reader.luminance(step));
+    size_t large = count.most_transitions_in_a_second(sample_at(80, 100));
+    size_t small = count.most_transitions_in_a_second(sample_at(246, 100));
+    std::string measured = std::to_string(count.samples()) + " samples in 3 s, the large square making " +
+                           std::to_string(large) + " transitions in a second, the small one " + std::to_string(small);
+    if (c.guarded) {
+      EXPECT_LE(large, 6u) << measured;
+      EXPECT_GE(large, 2u) << measured;
+      EXPECT_NE(run.error_output().find("flash guard: "), std::string::npos);
+    } else {
+      EXPECT_GT(large, 6u) << measured;
+    }
+    EXPECT_GT(small, 6u) << measured;
+    std::cout << c.name << ": " << measured << "\n";
+    run.type({"x"});
     EXPECT_EQ(run.wait_for_exit(), 0);
   }
 }

@@ -1,10 +1,12 @@
 // The page's flash guard keeps picshow's palette bursts at full speed, which
 // change the whole picture's colours many times a second, to three flashes a
 // second over any quarter of the canvas, and says so once; the setting, the
-// option and the host key turn it off.
+// option and the host key turn it off. It holds a strobing square over a
+// quarter of a 10-degree field back and leaves a smaller one alone.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { canvasDigest, flashGuardNotice, openProgram, startBrowser, waitForCanvasChange } from './support.mjs';
+import { canvasDigest, flashGuardNotice, openProgram, requireTestPage, startBrowser, waitForCanvasChange }
+  from './support.mjs';
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -17,7 +19,9 @@ after(async () => { await session?.close(); });
 // a flash. A sample's first swing is no transition: it only says which way the
 // pixel was heading, as the guard has known since the run began. Returns the largest share of the samples that made more than six
 // transitions (three flashes) within a second, and the largest share that
-// made two (one flash), with the count of frames sampled.
+// made two (one flash), with the count of frames sampled, and the most
+// samples within a 10-degree field that made more than six, as a share of a
+// quarter of the field's.
 function countFlashes(page, milliseconds, step) {
   return page.evaluate((milliseconds, step) => new Promise(done => {
     const canvas = document.getElementById('screen');
@@ -63,13 +67,28 @@ function countFlashes(page, milliseconds, step) {
       // shorter by that.
       const second = 1000 - 150;
       let mostFlashing = 0;
+      // The most samples flashing within a 10-degree field, 341 x 256 of the canvas's device pixels.
+      let mostInAField = 0;
+      const across = Math.ceil((canvas.width - step / 2) / step), down = pixels.length / across;
+      const fieldAcross = Math.min(across, Math.floor(341 / step)), fieldDown = Math.min(down, Math.floor(256 / step));
       for (const end of times) {
-        const flashing = pixels.filter(({ transitions }) =>
-          transitions.filter(time => time > end - second && time <= end).length > 6).length;
-        mostFlashing = Math.max(mostFlashing, flashing);
+        const flags = pixels.map(({ transitions }) =>
+          transitions.filter(time => time > end - second && time <= end).length > 6 ? 1 : 0);
+        mostFlashing = Math.max(mostFlashing, flags.reduce((sum, flag) => sum + flag, 0));
+        for (let top = 0; top + fieldDown <= down; ++top) {
+          for (let left = 0; left + fieldAcross <= across; ++left) {
+            let within = 0;
+            for (let row = top; row < top + fieldDown; ++row) {
+              for (let column = left; column < left + fieldAcross; ++column) within += flags[row * across + column];
+            }
+            mostInAField = Math.max(mostInAField, within);
+          }
+        }
       }
+      const fieldQuarter = fieldAcross * fieldDown / 4;
       const flashedOnce = pixels.filter(({ transitions }) => transitions.length >= 2).length;
-      done({ flashing: mostFlashing / pixels.length, flashedOnce: flashedOnce / pixels.length, samples: times.length });
+      done({ flashing: mostFlashing / pixels.length, flashedOnce: flashedOnce / pixels.length, samples: times.length,
+             inAField: mostInAField / fieldQuarter });
     };
     requestAnimationFrame(sample);
   }), milliseconds, step);
@@ -102,13 +121,81 @@ for (const { name, settings, keys, guarded } of cases) {
       const messages = () => page.evaluate(() => document.getElementById('messages').textContent);
       if (guarded) {
         assert.ok(counted.flashing < 0.25, `${counted.flashing} of the canvas flashed over three times a second; ${measured}`);
+        assert.ok(counted.inAField < 1,
+                  `${counted.inAField} of a quarter of a 10-degree field flashed over three times a second; ${measured}`);
         // What the guard lets through still shows: the bursts change the whole picture.
         assert.ok(counted.flashedOnce > 0.25, `only ${counted.flashedOnce} of the canvas flashed at all; ${measured}`);
         assert.equal(await messages(), flashGuardNotice);
       } else {
         assert.ok(counted.flashing > 0.25, `only ${counted.flashing} of the canvas flashed over three times a second; ${measured}`);
+        assert.ok(counted.inAField > 1, `only ${counted.inAField} of a quarter of a 10-degree field flashed; ${measured}`);
       }
       if (!guarded && !keys.length) assert.equal(await messages(), '');
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// The times at which the canvas's pixels showing these points of the picture
+// (column, row of mode 13h's 320 x 200, in a 4:3 area in the middle of the
+// canvas) changed colour, sampled at every animation frame for the time.
+function colourChanges(page, milliseconds, points) {
+  return page.evaluate((milliseconds, points) => new Promise(done => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const width = Math.min(canvas.width, Math.round(canvas.height * 4 / 3));
+    const height = Math.min(canvas.height, Math.round(canvas.width * 3 / 4));
+    const left = Math.floor((canvas.width - width) / 2), top = Math.floor((canvas.height - height) / 2);
+    const colourAt = ([column, row]) => {
+      const x = left + Math.floor((column + 0.5) * width / 320), y = top + Math.floor((row + 0.5) * height / 200);
+      return Array.from(context.getImageData(x, y, 1, 1).data).join(',');
+    };
+    const last = points.map(colourAt);
+    const changes = points.map(() => []);
+    const start = performance.now();
+    const sample = now => {
+      points.forEach((point, index) => {
+        const colour = colourAt(point);
+        if (colour !== last[index]) changes[index].push(now);
+        last[index] = colour;
+      });
+      if (now - start < milliseconds) {
+        requestAnimationFrame(sample);
+      } else {
+        done(changes);
+      }
+    };
+    requestAnimationFrame(sample);
+  }), milliseconds, points);
+}
+
+// The most of these times within a second, shorter by what a frame takes to reach a sample.
+const mostInASecond = times => Math.max(0, ...times.map(end => times.filter(time => time > end - 850 && time <= end).length));
+
+// The tests' strobe on a 640 x 480 page at two device pixels to a CSS pixel,
+// so a canvas of 1280 x 960 device pixels: its 96 x 96 square covers over a
+// quarter of a 10-degree field, its 12 x 12 one less, and no field holds much
+// of both; both strobe ten times a second.
+for (const { name, settings, guarded } of [
+  { name: 'by default', settings: {}, guarded: true },
+  { name: 'VGA_FLASH_GUARD=off', settings: { VGA_FLASH_GUARD: 'off' }, guarded: false },
+]) {
+  test(`the strobe's large square ${guarded ? 'held to three flashes a second' : 'flashes'}, the small one flashes: ${name}`,
+       { timeout: 120000 }, async () => {
+    requireTestPage('strobe');
+    const page = await openProgram(session, 'strobe', settings, { width: 640, height: 480, deviceScaleFactor: 2 });
+    try {
+      await waitForCanvasChange(page, await canvasDigest(page));
+      const [large, small] = await colourChanges(page, 3000, [[80, 100], [246, 100]]);
+      const measured = `${mostInASecond(large)} changes of the large square in a second, ${mostInASecond(small)} of the small one`;
+      if (guarded) {
+        assert.ok(mostInASecond(large) <= 6, measured);
+        assert.ok(large.length >= 4, measured);
+      } else {
+        assert.ok(mostInASecond(large) > 6, measured);
+      }
+      assert.ok(mostInASecond(small) > 6, measured);
     } finally {
       await page.close();
     }

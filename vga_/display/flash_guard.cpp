@@ -15,9 +15,20 @@ using picture::Frame;
 namespace {
 
 constexpr int pixel_count = machine::visible_bytes;
-// Flashes count when, taken together, they cover a quarter of the picture: the
-// picture stands for WCAG's 10-degree field, of which a quarter counts.
-constexpr int flash_area = pixel_count / 4;
+constexpr int picture_width = picture::picture_width;
+constexpr int picture_height = picture::picture_height;
+// WCAG's understanding document takes a 10-degree field at a desktop's viewing
+// distance as 341 × 256 pixels of a 1024 × 768 screen; flashes count when they
+// cover a quarter of one.
+constexpr int field_screen_width = 341;
+constexpr int field_screen_height = 256;
+constexpr double flash_screen_area = field_screen_width * field_screen_height / 4.0;
+// Fields are laid over the picture in blocks of so many pixels each way.
+constexpr int block_side = 4;
+constexpr int block_columns = picture_width / block_side;
+constexpr int block_rows = picture_height / block_side;
+constexpr int block_count = block_columns * block_rows;
+static_assert(block_columns * block_side == picture_width && block_rows * block_side == picture_height);
 // Three flashes of two opposing transitions each.
 constexpr int transitions_allowed = 6;
 
@@ -32,6 +43,10 @@ constexpr int red_scale = 50;
 
 using LevelTable = std::array<uint16_t, 256>;
 using PixelLevels = std::array<uint16_t, pixel_count>;
+using PixelFlags = std::array<uint8_t, pixel_count>;
+// A count or a flag for each block, or for the field whose top left block it is.
+using BlockCounts = std::array<int, block_count>;
+using BlockFlags = std::array<uint8_t, block_count>;
 
 // The linear light (sRGB) of each 6-bit DAC level as the screen shows it in 8 bits.
 const std::array<double, 64>& linear_light() {
@@ -72,19 +87,19 @@ struct StepCounts {
 
 // Takes each pixel's state on to its new level: a move further the same way
 // becomes the new peak or valley, a swing back of least_swing or more whose
-// darker side is below darker_below is a transition and turns it round. Counts
-// the transitions and the pixels left with more than allowed in the time counted.
-// Written for the compiler to do eight pixels at a time.
+// darker side is below darker_below is a transition and turns it round. Marks
+// and counts the transitions and the pixels left with more than allowed in the
+// time counted. Written for the compiler to do eight pixels at a time.
 StepCounts step(const uint16_t* __restrict levels, const uint16_t* __restrict states,
-                const uint16_t* __restrict recent_turns, uint16_t* __restrict next_states, int16_t least_swing,
-                int16_t darker_below) {
+                const uint16_t* __restrict recent_turns, uint16_t* __restrict next_states,
+                uint16_t* __restrict turning, uint16_t* __restrict busy, int16_t least_swing, int16_t darker_below) {
   // Blocks short enough for 16-bit counts.
   constexpr int block = 6400;
   static_assert(pixel_count % block == 0);
   StepCounts counts;
   uint16_t levels_seen = 0;
   for (int start = 0; start < pixel_count; start += block) {
-    uint16_t turned = 0, busy = 0;
+    uint16_t turned = 0, busy_count = 0;
     for (int pixel = start; pixel < start + block; ++pixel) {
       int16_t level = static_cast<int16_t>(levels[pixel]);
       int16_t extreme = static_cast<int16_t>(states[pixel] & level_mask);
@@ -96,12 +111,15 @@ StepCounts step(const uint16_t* __restrict levels, const uint16_t* __restrict st
       uint16_t turn = (static_cast<int16_t>(-onward) >= least_swing) & (std::min(level, extreme) < darker_below);
       int16_t next_extreme = turn | further ? level : extreme;
       next_states[pixel] = static_cast<uint16_t>(next_extreme | (rising ^ turn) << level_bits);
+      uint16_t over = static_cast<uint16_t>(recent_turns[pixel] + turn) > transitions_allowed;
+      turning[pixel] = turn;
+      busy[pixel] = over;
       turned += turn;
-      busy += static_cast<uint16_t>(recent_turns[pixel] + turn) > transitions_allowed;
+      busy_count += over;
       levels_seen |= next_extreme;
     }
     counts.turned += turned;
-    counts.busy += busy;
+    counts.busy += busy_count;
   }
   counts.any_level = levels_seen != 0;
   return counts;
@@ -118,7 +136,119 @@ void mark_turns(const uint16_t* __restrict before, const uint16_t* __restrict af
   }
 }
 
+// Where one row of held marks a pixel (with 1), after takes its state from
+// before; says whether any of those has a level above 0. Written for the
+// compiler to do eight pixels at a time.
+bool keep_held_states(const uint16_t* __restrict before, const uint16_t* __restrict held, uint16_t* __restrict after) {
+  uint16_t held_levels = 0;
+  for (int column = 0; column < picture_width; ++column) {
+    uint16_t keep = static_cast<uint16_t>(-held[column]);
+    after[column] = static_cast<uint16_t>((before[column] & keep) | (after[column] & ~keep));
+    held_levels = static_cast<uint16_t>(held_levels | (before[column] & keep & level_mask));
+  }
+  return held_levels != 0;
+}
+
+// What is held of one row of pixels: whether any pixel is, and whether any
+// transition of each channel is not.
+struct RowHeld {
+  bool any;
+  bool luminance_shown;
+  bool red_shown;
+};
+
+// Marks (with 1) in one row of held the pixels that turn in either channel
+// within a block that within_blocks marks. Written for the compiler to do
+// eight pixels at a time.
+RowHeld mark_held(const uint16_t* __restrict within_blocks, const uint16_t* __restrict luminance_turns,
+                  const uint16_t* __restrict red_turns, uint16_t* __restrict held) {
+  uint16_t any = 0, luminance_shown = 0, red_shown = 0;
+  for (int column = 0; column < picture_width; ++column) {
+    held[column] = static_cast<uint16_t>(within_blocks[column] & (luminance_turns[column] | red_turns[column]));
+    any = static_cast<uint16_t>(any | held[column]);
+    luminance_shown = static_cast<uint16_t>(luminance_shown | (luminance_turns[column] & ~held[column]));
+    red_shown = static_cast<uint16_t>(red_shown | (red_turns[column] & ~held[column]));
+  }
+  return {any != 0, luminance_shown != 0, red_shown != 0};
+}
+
+// Counts the pixels marked (with 1) in each block.
+void count_blocks(const PixelLevels& marks, BlockCounts& counts) {
+  for (int block_row = 0; block_row < block_rows; ++block_row) {
+    const uint16_t* rows = &marks[block_row * block_side * picture_width];
+    std::array<uint16_t, picture_width> columns;
+    for (int column = 0; column < picture_width; ++column) {
+      columns[column] = static_cast<uint16_t>(rows[column] + rows[column + picture_width] +
+                                              rows[column + 2 * picture_width] + rows[column + 3 * picture_width]);
+    }
+    for (int block = 0; block < block_columns; ++block) {
+      uint64_t four;
+      std::memcpy(&four, &columns[block * block_side], 8);
+      // Adds the four 16-bit counts into the top one.
+      counts[block_row * block_columns + block] = static_cast<int>((four * 0x0001000100010001u) >> 48);
+    }
+  }
+}
+
+// The sums of values over rectangles of blocks, from a table of its sums up to each block.
+class BlockSums {
+ public:
+  template <typename Values>
+  explicit BlockSums(const Values& values) {
+    for (int row = 0; row < block_rows; ++row) {
+      int across = 0;
+      for (int column = 0; column < block_columns; ++column) {
+        across += values[row * block_columns + column];
+        at(row + 1, column + 1) = at(row, column + 1) + across;
+      }
+    }
+  }
+  // The sum over so many columns and rows of blocks from the one at column, row, within the picture.
+  int over(int column, int row, int columns, int rows) const {
+    int left = std::max(column, 0), top = std::max(row, 0);
+    int right = std::min(column + columns, block_columns), bottom = std::min(row + rows, block_rows);
+    if (left >= right || top >= bottom) return 0;
+    return at(bottom, right) - at(top, right) - at(bottom, left) + at(top, left);
+  }
+
+ private:
+  int& at(int row, int column) { return sums_[row * (block_columns + 1) + column]; }
+  int at(int row, int column) const { return sums_[row * (block_columns + 1) + column]; }
+  std::array<int, (block_columns + 1) * (block_rows + 1)> sums_{};
+};
+
+// For each word of 64 flags, one bit each, the first flag's lowest.
+template <size_t count>
+std::vector<uint64_t> flag_bits(const std::array<uint8_t, count>& flags) {
+  std::vector<uint64_t> words((count + 63) / 64);
+  for (size_t flag = 0; flag < count; ++flag) words[flag / 64] |= uint64_t{flags[flag] != 0} << (flag % 64);
+  return words;
+}
+
 }  // namespace
+
+// A 10-degree field as the picture shows at its size on the screen: the
+// blocks that a field anywhere may touch, and a quarter of its area in the
+// picture's pixels. Fields are named by their top left block.
+struct FlashGuard::Field {
+  int columns = 0;
+  int rows = 0;
+  int flash_area = 0;
+  // The fields that object to the frame measured last.
+  BlockFlags objecting{};
+
+  void show_at(int width, int height) {
+    double across = double(width) / picture_width, down = double(height) / picture_height;
+    int pixels_across = std::min(picture_width, static_cast<int>(std::ceil(field_screen_width / across)));
+    int pixels_down = std::min(picture_height, static_cast<int>(std::ceil(field_screen_height / down)));
+    // A run of n pixels starting anywhere touches at most this many blocks.
+    columns = std::min(block_columns, (pixels_across + block_side - 2) / block_side + 1);
+    rows = std::min(block_rows, (pixels_down + block_side - 2) / block_side + 1);
+    flash_area = static_cast<int>(std::ceil(flash_screen_area / (across * down)));
+  }
+  // Whether a field with its top left block at column, row lies within the picture.
+  bool within(int column, int row) const { return column + columns <= block_columns && row + rows <= block_rows; }
+};
 
 // One quantity followed pixel by pixel through the shown frames, with the
 // transitions shown within the time counted.
@@ -130,13 +260,13 @@ struct FlashGuard::Channel {
 
   // What showing a frame with these pixels and levels would do.
   void measure(const std::array<uint8_t, pixel_count>& pixels, const LevelTable& table);
-  // Whether the measured frame would flash too much.
-  bool objects() const {
-    return measured.turned > 0 && (measured.busy >= flash_area ||
-                                   (measured.turned >= flash_area && wide_turns.size() >= transitions_allowed));
-  }
-  // The measured frame is shown at now.
-  void show(Clock::time_point now);
+  // Marks in field.objecting the fields in which the measured frame would
+  // flash too much, and says whether there are any.
+  bool object(Field& field);
+  // The pixels marked (with 1) in one row of held keep their shown states in the measured frame.
+  void hold_row(int start, const uint16_t* held);
+  // The measured frame is shown at now, but for what was held in the fields that object.
+  void show(Clock::time_point now, const Field& field);
   // Drops the transitions shown at start or before.
   void forget_until(Clock::time_point start);
 
@@ -150,39 +280,88 @@ struct FlashGuard::Channel {
   bool all_at_zero = true;
 
   // The measured frame: its levels, the states it would leave (in states[1 -
-  // shown]) and their counts, or nothing when it was all at level 0 over all_at_zero.
+  // shown]), the pixels it turns and those it leaves with too many transitions,
+  // and their counts, or nothing when it was all at level 0 over all_at_zero.
   PixelLevels levels{};
   bool unchanged = true;
+  PixelLevels turning{};
+  PixelLevels busy{};
+  // Its transitions as shown, one a byte.
+  PixelFlags turns{};
   StepCounts measured;
+  // The fields in which its transitions cover the flash area, when any do.
+  BlockFlags wide{};
+  bool any_wide = false;
 
   // Each pixel's transitions shown within the time counted, and the frames that made them.
   PixelLevels recent_turns{};
-  std::array<uint8_t, pixel_count> turns{};
+  // For each field, the frames shown within the time counted whose transitions covered the flash area in it.
+  std::array<uint16_t, block_count> recent_wide{};
   struct ShownTurns {
     Clock::time_point time;
     std::vector<uint64_t> pixels;  // a bit a pixel
+    std::vector<uint64_t> fields;  // a bit a field, or none
   };
   std::deque<ShownTurns> shown_turns;
-  // When the frames shown within the time counted whose transitions covered the flash area were shown.
-  std::deque<Clock::time_point> wide_turns;
 };
 
 void FlashGuard::Channel::measure(const std::array<uint8_t, pixel_count>& pixels, const LevelTable& table) {
   measured = StepCounts{};
+  any_wide = false;
   unchanged = all_at_zero && std::all_of(table.begin(), table.end(), [](uint16_t level) { return level == 0; });
   if (unchanged) return;
   for (int pixel = 0; pixel < pixel_count; ++pixel) levels[pixel] = table[pixels[pixel]];
-  measured = step(levels.data(), states[shown].data(), recent_turns.data(), states[1 - shown].data(), least_swing,
-                  darker_below);
+  measured = step(levels.data(), states[shown].data(), recent_turns.data(), states[1 - shown].data(), turning.data(),
+                  busy.data(), least_swing, darker_below);
 }
 
-void FlashGuard::Channel::show(Clock::time_point now) {
+void FlashGuard::Channel::hold_row(int start, const uint16_t* held) {
+  if (unchanged) return;
+  bool held_levels = keep_held_states(&states[shown][start], held, &states[1 - shown][start]);
+  measured.any_level = measured.any_level || held_levels;
+}
+
+bool FlashGuard::Channel::object(Field& field) {
+  if (measured.turned == 0) return false;
+  bool objects = false;
+  BlockCounts counts;
+  // No field can hold more of the pixels than the picture does.
+  if (measured.busy >= field.flash_area) {
+    count_blocks(busy, counts);
+    BlockSums sums(counts);
+    for (int row = 0; row < block_rows; ++row) {
+      for (int column = 0; column < block_columns && field.within(column, row); ++column) {
+        if (sums.over(column, row, field.columns, field.rows) < field.flash_area) continue;
+        field.objecting[row * block_columns + column] = 1;
+        objects = true;
+      }
+    }
+  }
+  if (measured.turned >= field.flash_area) {
+    count_blocks(turning, counts);
+    BlockSums sums(counts);
+    for (int row = 0; row < block_rows; ++row) {
+      for (int column = 0; column < block_columns; ++column) {
+        int place = row * block_columns + column;
+        wide[place] = field.within(column, row) && sums.over(column, row, field.columns, field.rows) >= field.flash_area;
+        any_wide |= wide[place] != 0;
+        if (wide[place] && recent_wide[place] >= transitions_allowed) {
+          field.objecting[place] = 1;
+          objects = true;
+        }
+      }
+    }
+  }
+  return objects;
+}
+
+void FlashGuard::Channel::show(Clock::time_point now, const Field& field) {
   if (unchanged) return;
   shown = 1 - shown;
   all_at_zero = !measured.any_level;
   if (measured.turned == 0) return;
   mark_turns(states[1 - shown].data(), states[shown].data(), turns.data(), recent_turns.data());
-  ShownTurns shown_now{now, std::vector<uint64_t>(pixel_count / 64)};
+  ShownTurns shown_now{now, std::vector<uint64_t>(pixel_count / 64), {}};
   for (int word = 0; word < pixel_count / 64; ++word) {
     uint64_t bits = 0;
     for (int byte = 0; byte < 8; ++byte) {
@@ -193,8 +372,15 @@ void FlashGuard::Channel::show(Clock::time_point now) {
     }
     shown_now.pixels[word] = bits;
   }
+  if (any_wide) {
+    // Within a field that objected every transition was held back.
+    for (int place = 0; place < block_count; ++place) {
+      wide[place] = wide[place] && !field.objecting[place];
+      recent_wide[place] = static_cast<uint16_t>(recent_wide[place] + wide[place]);
+    }
+    shown_now.fields = flag_bits(wide);
+  }
   shown_turns.push_back(std::move(shown_now));
-  if (measured.turned >= flash_area) wide_turns.push_back(now);
 }
 
 void FlashGuard::Channel::forget_until(Clock::time_point start) {
@@ -215,20 +401,32 @@ void FlashGuard::Channel::forget_until(Clock::time_point start) {
         for (int pixel = 0; pixel < 8; ++pixel) eight[pixel] = static_cast<uint16_t>(eight[pixel] - counts[pixel]);
       }
     }
+    const std::vector<uint64_t>& fields = shown_turns.front().fields;
+    for (int place = 0; place < static_cast<int>(fields.size() * 64) && place < block_count; ++place) {
+      recent_wide[place] = static_cast<uint16_t>(recent_wide[place] - (fields[place / 64] >> (place % 64) & 1));
+    }
     shown_turns.pop_front();
   }
-  while (!wide_turns.empty() && wide_turns.front() <= start) wide_turns.pop_front();
 }
 
-FlashGuard::FlashGuard(bool enabled) { start(enabled); }
+FlashGuard::FlashGuard(bool enabled)
+    : field_(std::make_unique<Field>()), held_(std::make_unique<std::array<uint16_t, pixel_count>>()) {
+  set_shown_size(1024, 768);
+  start(enabled);
+}
 
 FlashGuard::~FlashGuard() = default;
+
+void FlashGuard::set_shown_size(int width, int height) {
+  if (width > 0 && height > 0) field_->show_at(width, height);
+}
 
 void FlashGuard::start(bool enabled) {
   enabled_ = enabled;
   latest_ = Clock::time_point::min();
   luminance_.reset();
   red_.reset();
+  holding_ = false;
   if (!enabled_) return;
   // A tenth of the most luminance, with the darker side below 0.8.
   luminance_ = std::make_unique<Channel>(luminance_scale / 10, luminance_scale * 8 / 10);
@@ -237,12 +435,16 @@ void FlashGuard::start(bool enabled) {
 }
 
 void FlashGuard::restart(bool enabled, const Frame& shown, Clock::time_point now) {
+  bool was_holding = holding_;
   start(enabled);
   admit(shown, now);
+  holding_ = was_holding;
+  held_->fill(0);
 }
 
 bool FlashGuard::admit(const Frame& candidate, Clock::time_point now) {
   first_hold_ = false;
+  holding_ = false;
   if (!enabled_) return true;
   latest_ = std::max(latest_, now);
   luminance_->forget_until(latest_ - FlashGuard::counted_over);
@@ -252,14 +454,64 @@ bool FlashGuard::admit(const Frame& candidate, Clock::time_point now) {
   measure_palette(candidate, luminance_levels, red_levels);
   luminance_->measure(candidate.pixels, luminance_levels);
   red_->measure(candidate.pixels, red_levels);
-  if (luminance_->objects() || red_->objects()) {
-    first_hold_ = !held_once_;
-    held_once_ = true;
-    return false;
+  field_->objecting.fill(0);
+  bool luminance_objects = luminance_->object(*field_);
+  bool red_objects = red_->object(*field_);
+  if (luminance_objects || red_objects) {
+    // A switch of mode is held whole, anything else where it flashes.
+    holding_ = candidate.text() != shown_text_ || hold_objecting_fields();
+    first_hold_ = holding_ && !held_once_;
+    held_once_ = held_once_ || holding_;
+    if (candidate.text() != shown_text_) return false;
   }
-  luminance_->show(latest_);
-  red_->show(latest_);
+  luminance_->show(latest_, *field_);
+  red_->show(latest_, *field_);
+  shown_text_ = candidate.text();
   return true;
+}
+
+bool FlashGuard::hold_objecting_fields() {
+  // The blocks within a field that objects.
+  BlockSums objecting(field_->objecting);
+  BlockFlags within{};
+  for (int row = 0; row < block_rows; ++row) {
+    for (int column = 0; column < block_columns; ++column) {
+      within[row * block_columns + column] =
+          objecting.over(column - field_->columns + 1, row - field_->rows + 1, field_->columns, field_->rows) > 0;
+    }
+  }
+  // A channel all at level 0 turns nothing.
+  static const PixelLevels none{};
+  const uint16_t* luminance_turns = luminance_->unchanged ? none.data() : luminance_->turning.data();
+  const uint16_t* red_turns = red_->unchanged ? none.data() : red_->turning.data();
+  RowHeld all{false, false, false};
+  std::array<uint16_t, picture_width> blocks_held;
+  for (int row = 0; row < picture_height; ++row) {
+    if (row % block_side == 0) {
+      const uint8_t* blocks = &within[row / block_side * block_columns];
+      for (int block = 0; block < block_columns; ++block) {
+        std::fill_n(&blocks_held[block * block_side], block_side, blocks[block]);
+      }
+    }
+    int start = row * picture_width;
+    uint16_t* held = &(*held_)[start];
+    RowHeld row_held = mark_held(blocks_held.data(), luminance_turns + start, red_turns + start, held);
+    all = {all.any || row_held.any, all.luminance_shown || row_held.luminance_shown,
+           all.red_shown || row_held.red_shown};
+    luminance_->hold_row(start, held);
+    red_->hold_row(start, held);
+  }
+  // A channel whose every transition was held back shows none.
+  if (!all.luminance_shown) luminance_->measured.turned = 0;
+  if (!all.red_shown) red_->measured.turned = 0;
+  return all.any;
+}
+
+void FlashGuard::keep_held(const picture::RgbPicture& shown, picture::RgbPicture& picture) const {
+  if (!holding_ || shown.size() != pixel_count || picture.size() != pixel_count) return;
+  for (int pixel = 0; pixel < pixel_count; ++pixel) {
+    if ((*held_)[pixel]) picture[pixel] = shown[pixel];
+  }
 }
 
 }  // namespace display

@@ -35,6 +35,10 @@ constexpr double refresh_rate = 70.086;
 // A terminal sends a key's sequence in one piece, so an Esc with nothing after
 // it for this long is the Esc key; a person does not notice the wait.
 constexpr auto escape_wait = std::chrono::milliseconds(50);
+// A terminal's cell on a desktop screen, in the screen's pixels: terminals
+// seldom say, and a larger cell than most errs on the side of holding back.
+constexpr int cell_screen_width = 10;
+constexpr int cell_screen_height = 20;
 // How long a host key's word stays on a terminal with no row to spare.
 constexpr auto note_time = std::chrono::seconds(3);
 
@@ -78,6 +82,11 @@ class TerminalDisplay final : public Display {
   static std::string guard_notice() { return flash_guard_notice(terminal_host_key_name(HostAction::flash_guard)); }
   // Whether to show the frame captured now instead of the one shown.
   bool admit(const picture::Frame& captured, Clock::time_point now);
+  // The flash guard measures flashes by the picture's size as the terminal shows it.
+  void tell_guard_shown_size() {
+    terminal::PictureArea area = terminal::fit_picture(terminal_->size());
+    flash_guard_.set_shown_size(area.columns * cell_screen_width, area.rows * cell_screen_height);
+  }
   // Takes the host keys out of the keys typed and does what they ask; false for the quit key.
   bool take_host_keys(std::vector<machine::KeyPress>& keys);
   // Shows a line on the status line for a while.
@@ -113,7 +122,9 @@ class TerminalDisplay final : public Display {
 int TerminalDisplay::run(const ProgramEnd& end) {
   terminal_->take_signals_on_this_thread();
   auto rgb = std::make_unique<picture::RgbPicture>();
+  auto next_rgb = std::make_unique<picture::RgbPicture>();
   picture::to_rgb(*shown_, *rgb);
+  tell_guard_shown_size();
   // Text mode's cells go to the terminal as characters, any other mode as a picture.
   auto painter = std::make_unique<terminal::ScreenPainter>(terminal_->size(), depth_);
   auto text_painter = std::make_unique<terminal::TextPainter>(terminal_->size(), depth_);
@@ -132,6 +143,7 @@ int TerminalDisplay::run(const ProgramEnd& end) {
     if (terminal_->take_screen_lost()) {
       painter = std::make_unique<terminal::ScreenPainter>(terminal_->size(), depth_);
       text_painter = std::make_unique<terminal::TextPainter>(terminal_->size(), depth_);
+      tell_guard_shown_size();
       next_paint = Clock::now();
     }
     bool sounding = pc_.speaker.frequency() != 0 && !controls_.muted();
@@ -143,9 +155,14 @@ int TerminalDisplay::run(const ProgramEnd& end) {
       picture::capture_frame(pc_.video, *captured_);
       // A recording takes every frame, before the flash guard.
       if (recorder_.recording()) recorder_.record(*captured_, now);
-      if (*captured_ != *shown_ && admit(*captured_, now)) {
+      // A frame the flash guard held back, whole or in part, is offered again.
+      if ((*captured_ != *shown_ || flash_guard_.holding()) && admit(*captured_, now)) {
         std::swap(captured_, shown_);
-        if (!shown_->text()) picture::to_rgb(*shown_, *rgb);
+        if (!shown_->text()) {
+          picture::to_rgb(*shown_, *next_rgb);
+          flash_guard_.keep_held(*rgb, *next_rgb);
+          std::swap(rgb, next_rgb);
+        }
       }
       if (shown_->text() != painting_text) {
         // Each painter starts from a cleared screen.
@@ -185,9 +202,9 @@ int TerminalDisplay::run(const ProgramEnd& end) {
 }
 
 bool TerminalDisplay::admit(const picture::Frame& captured, Clock::time_point now) {
-  if (flash_guard_.admit(captured, now)) return true;
+  bool admitted = flash_guard_.admit(captured, now);
   if (flash_guard_.first_hold()) note(guard_notice());
-  return false;
+  return admitted;
 }
 
 bool TerminalDisplay::take_host_keys(std::vector<machine::KeyPress>& keys) {

@@ -240,6 +240,7 @@ void WebDisplay::lay_out(int width, int height) {
   bool square = options_.square_pixels;
   area_ = fit_picture(width, height, square ? picture_->width() : 4, square ? picture_->height() : 3);
   scaler_.set_size(picture_->width(), picture_->height(), area_.width, area_.height);
+  flash_guard_.set_shown_size(area_.width, area_.height);
   pixels_.assign(size_t(area_.width) * area_.height, 0);
   clear_canvas();
   must_draw_ = true;
@@ -275,15 +276,17 @@ bool WebDisplay::refresh(int width, int height) {
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
   count_frames_scanned();
   picture::capture_frame(pc_.video, *captured_);
-  bool changed = *captured_ != *shown_;
+  // A frame the flash guard held back, whole or in part, is offered again.
+  bool holding = flash_guard_.holding();
+  bool changed = *captured_ != *shown_ || holding;
   // A frame held back leaves the one shown, and the frames go on to offer the newest.
   bool held = changed && !flash_guard_.admit(*captured_, now);
-  if (held && flash_guard_.first_hold()) {
+  if (changed && flash_guard_.first_hold()) {
     std::fprintf(stderr, "%s\n", flash_guard_notice(window_host_key_name(HostAction::flash_guard)).c_str());
   }
   // A screen that only blinks counts as still: the frames sleep between its
   // blinks, and main's thread wakes them for each.
-  bool still = !changed || blinked_alone(*captured_, *shown_);
+  bool still = !holding && (!changed || blinked_alone(*captured_, *shown_));
   still_frames_ = still && !must_draw_ ? still_frames_ + 1 : 0;
   if (held) changed = false;
   if (changed || must_draw_) draw(width, height, changed);
@@ -308,6 +311,7 @@ void WebDisplay::draw(int width, int height, bool changed) {
     std::swap(captured_, shown_);
     std::swap(picture_, previous_picture_);
     picture::to_rgb(*shown_, *picture_);
+    flash_guard_.keep_held(*previous_picture_, *picture_);
     if (picture_->width() != previous_picture_->width() || picture_->height() != previous_picture_->height()) {
       // A switch between text mode's picture and mode 13h's.
       lay_out(width, height);

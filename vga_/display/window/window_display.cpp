@@ -336,14 +336,15 @@ void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
   bool program_waits = pc_.keyboard.reader_waiting();
   picture::capture_frame(pc_.video, *captured_);
   if (options_.recorder->recording()) options_.recorder->record(*captured_, now);
-  bool changed = *captured_ != *shown_;
+  // A frame the flash guard held back, whole or in part, is offered again.
+  bool changed = *captured_ != *shown_ || flash_guard_.holding();
   // Text mode's cursor and characters blink as the frames go by, so only mode
   // 13h's picture stays as it is; a recording takes every refresh's frame, and
   // a frame the flash guard holds back is offered again at the next refresh.
   idle_ = program_waits && !changed && !must_draw_ && !shown_->text() && !options_.recorder->recording();
   // A frame held back stays on screen; the next refresh offers the newest.
-  if (changed && !flash_guard_.admit(*captured_, now)) {
-    changed = false;
+  if (changed) {
+    changed = flash_guard_.admit(*captured_, now);
     if (flash_guard_.first_hold()) {
       std::fprintf(stderr, "%s\n", flash_guard_notice(window_host_key_name(HostAction::flash_guard)).c_str());
     }
@@ -352,6 +353,7 @@ void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
   if (changed) {
     std::swap(captured_, shown_);
     picture::to_rgb(*shown_, *next_picture_);
+    flash_guard_.keep_held(*picture_, *next_picture_);
     find_changes(*picture_, *next_picture_, changes_);
     std::swap(picture_, next_picture_);
     // A switch between text mode's picture and mode 13h's.
@@ -400,6 +402,7 @@ void WindowDisplay::lay_out() {
   bool square = options_.square_pixels;
   area_ = fit_picture(surface_->w, surface_->h, square ? picture_->width() : 4, square ? picture_->height() : 3);
   scaler_.set_size(picture_->width(), picture_->height(), area_.width, area_.height);
+  flash_guard_.set_shown_size(area_.width, area_.height);
   must_draw_ = true;
 }
 
