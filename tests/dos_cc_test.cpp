@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -160,6 +162,87 @@ TEST(DosCc, NamesWhatItTakesForAnOptionItDoesNot) {
   CommandRun build = run_in(folder, dos_cc, {"-ml", "a.c"});
   EXPECT_EQ(build.status, 2);
   EXPECT_EQ(build.errors, "dos-cc: unknown option -ml; it takes -o, -c, -I, -D, -U, -O, -g, -W, -w, -l and -L\n");
+}
+
+// A fresh clone of this checkout, whose tools/dos-cc has built nothing yet.
+std::string fresh_clone(const std::string& name) {
+  std::string folder = test_folder(name);
+  CommandRun clone = run_in(folder, "/usr/bin/git", {"clone", "-q", SOURCE_DIR, "checkout"});
+  EXPECT_EQ(clone.status, 0) << clone.errors;
+  return folder + "/checkout";
+}
+
+// A small program of the time that reaches the video memory and the BIOS.
+const std::string small_program = "#include <dos.h>\n#include <stdio.h>\n"
+                                  "void main(void)\n{\n"
+                                  "    unsigned char far *vga = (unsigned char far *)MK_FP(0xA000, 0);\n"
+                                  "    union REGS registers;\n"
+                                  "    registers.h.ah = 0x0F;\n"
+                                  "    int86(0x10, &registers, &registers);\n"
+                                  "    vga[7] = 42;\n"
+                                  "    printf(\"%d %d\\n\", registers.h.al, vga[7]);\n"
+                                  "}\n";
+
+// The driver's own build of the platform shows nothing of it: no warning of the project's own, none of make's.
+void expect_no_warning(const CommandRun& build) {
+  EXPECT_EQ(build.errors.find("warning"), std::string::npos) << build.errors;
+}
+
+// Only what a program needs of the platform: neither our programs nor the tests.
+void expect_platform_alone(const std::string& checkout) {
+  for (const char* unasked : {"picshow", "machine_test", "dos_cc_test", "number"}) {
+    EXPECT_FALSE(std::filesystem::exists(checkout + "/build/default/bin/" + unasked)) << unasked;
+  }
+}
+
+TEST(DosCcFreshClone, BuildsAProgramFromAnotherFolder) {
+  std::string checkout = fresh_clone("clone-alone");
+  std::string folder = test_folder("clone-alone-program");
+  write_file(folder + "/SMALL.C", dos_text(small_program));
+
+  CommandRun build = run_in(folder, checkout + "/tools/dos-cc", {"SMALL.C"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(build.status, 0) << build.errors;
+  expect_no_warning(build);
+  expect_platform_alone(checkout);
+  CommandRun run = run_in(folder, folder + "/SMALL", {}, {{"VGA_DISPLAY", "none"}});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "3 42\n");
+  std::filesystem::remove_all(std::filesystem::path(checkout).parent_path());
+}
+
+TEST(DosCcFreshClone, BuildsUnderAParallelMakeThatTheBuildOfThePlatformIgnores) {
+  std::string checkout = fresh_clone("clone-make");
+  std::string folder = test_folder("clone-make-programs");
+  std::string makefile = "CC = " + checkout + "/tools/dos-cc\nall: one two three four\n";
+  for (const char* name : {"one", "two", "three", "four"}) {
+    write_file(folder + "/" + name + ".c", small_program);
+    makefile += std::string(name) + ": " + name + ".c\n\t$(CC) -o $@ $<\n";
+  }
+  write_file(folder + "/Makefile", makefile);
+
+  CommandRun make = run_in(folder, "/usr/bin/make", {"-s", "-j16"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(make.status, 0) << make.errors;
+  expect_no_warning(make);
+  expect_platform_alone(checkout);
+
+  // A change to the platform is built once more, and the makefile's -B remakes the programs, not the platform.
+  std::string untouched = checkout + "/build/default/vga_/libvga_machine.a";
+  struct stat before {};
+  ASSERT_EQ(stat(untouched.c_str(), &before), 0);
+  std::filesystem::last_write_time(checkout + "/vga_/dos/console.cpp", std::filesystem::file_time_type::clock::now());
+  CommandRun again = run_in(folder, "/usr/bin/make", {"-s", "-B", "-j16"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(again.status, 0) << again.errors;
+  expect_no_warning(again);
+  struct stat after {};
+  ASSERT_EQ(stat(untouched.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  for (const char* name : {"one", "two", "three", "four"}) {
+    CommandRun run = run_in(folder, folder + "/" + name, {}, {{"VGA_DISPLAY", "none"}});
+    EXPECT_EQ(run.status, 0) << name << run.errors;
+    EXPECT_EQ(run.output, "3 42\n") << name;
+  }
+  std::filesystem::remove_all(std::filesystem::path(checkout).parent_path());
 }
 
 }  // namespace
