@@ -164,6 +164,20 @@ TEST(DosCc, NamesWhatItTakesForAnOptionItDoesNot) {
   EXPECT_EQ(build.errors, "dos-cc: unknown option -ml; it takes -o, -c, -I, -D, -U, -O, -g, -W, -w, -l and -L\n");
 }
 
+TEST(DosCc, AnswersHelpWithItsUsage) {
+  std::string folder = test_folder("help");
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    CommandRun help = run_in(folder, dos_cc, {option});
+    EXPECT_EQ(help.status, 0) << help.errors;
+    EXPECT_EQ(help.errors, "");
+    EXPECT_EQ(help.output.rfind("usage: dos-cc [-o OUT]", 0), 0u) << help.output;
+    for (const char* named : {"-o OUT", "-c ", "-I DIR", "DOS_CC_BUILD"}) {
+      EXPECT_NE(help.output.find(named), std::string::npos) << named;
+    }
+  }
+}
+
 // A fresh clone of this checkout, whose tools/dos-cc has built nothing yet.
 std::string fresh_clone(const std::string& name) {
   std::string folder = test_folder(name);
@@ -243,6 +257,31 @@ TEST(DosCcFreshClone, BuildsUnderAParallelMakeThatTheBuildOfThePlatformIgnores) 
     EXPECT_EQ(run.output, "3 42\n") << name;
   }
   std::filesystem::remove_all(std::filesystem::path(checkout).parent_path());
+}
+
+TEST(DosCc, WorksInstalledFromAnyFolder) {
+  std::string prefix = test_folder("installed");
+  CommandRun install = run_in(prefix, CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix});
+  ASSERT_EQ(install.status, 0) << install.errors;
+  std::string folder = test_folder("installed-program");
+  write_file(folder + "/KEY.C", dos_text("#include <conio.h>\n#include <stdio.h>\n"
+                                         "void main(void) { printf(\"%c\\n\", getch()); }\n"));
+
+  // Neither a build folder of ours nor the checkout's.
+  CommandRun build = run_in(folder, prefix + "/bin/dos-cc", {"KEY.C"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(build.status, 0) << build.errors;
+  EXPECT_EQ(build.errors, "");
+  CommandRun key = run_in(folder, folder + "/KEY", {}, {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", "q"}});
+  EXPECT_EQ(key.status, 0) << key.errors;
+  EXPECT_EQ(key.output, "q\n");
+  // Each program to its end by its keys.
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"picshow", "a esc x"}, {"facepair", "esc x"}, {"effects", "esc esc esc esc esc esc esc"}};
+  for (const auto& [program, keys] : programs) {
+    CommandRun run = run_in(folder, prefix + "/bin/" + program, {}, {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", keys}});
+    EXPECT_EQ(run.status, 0) << program << run.errors;
+  }
+  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace
