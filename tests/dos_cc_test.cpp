@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,6 +155,58 @@ TEST(DosCc, StopsAtInlineAssemblyThatNeedsSegmentsNamingItsLine) {
         << build.errors;
     EXPECT_FALSE(std::filesystem::exists(folder + "/PUTPIXEL"));
   }
+}
+
+// The same refusal, or an unsupported form's one line, whatever the block's layout.
+TEST(DosCc, HoldsEveryLayoutOfInlineAssemblyToTheSameCheck) {
+  struct Case {
+    std::string name;
+    std::string body;
+    std::string error;
+  };
+  const std::string segment = "'mov es, ax' loads or uses a segment register";
+  const std::vector<Case> cases = {
+      {"borland-brace-below", "    asm\n    {\n        mov ax, 0A000h\n        mov es, ax\n    }\n", "7: error: " + segment},
+      {"microsoft-brace-below", "    _asm\n    {\n        mov ax, 0A000h\n        mov es, ax\n    }\n",
+       "7: error: " + segment},
+      {"brace-below-a-comment", "    __asm /* the screen */\n    // its segment\n    {\n        mov es, ax\n    }\n",
+       "7: error: " + segment},
+      {"borland-each-line", "    asm mov ax, 0A000h\n    asm mov es, ax\n", "5: error: " + segment},
+      {"borland-one-line", "    asm { mov ax, 0A000h; mov es, ax }\n", "4: error: " + segment},
+      {"microsoft-one-line", "    _asm mov ax, 0A000h _asm mov es, ax\n", "4: error: " + segment},
+      {"in-a-macro", "#define SCREEN_SEGMENT _asm mov ax, 0A000h _asm mov es, ax\n    SCREEN_SEGMENT;\n",
+       "4: error: 'mov es, ax' in a macro loads or uses a segment register"},
+      {"borland-local-label", "    asm {\n        mov cx, 10\n    @1:\n        dec cx\n        jne @1\n    }\n",
+       "6: error: '@1:' names something with @ (Borland's local labels"},
+      {"nothing-on-its-line", "    asm\n    mov ax, 1\n", "4: error: inline assembly without an instruction on its line"},
+  };
+  for (const Case& refused : cases) {
+    SCOPED_TRACE(refused.name);
+    std::string folder = test_folder("layout-" + refused.name);
+    write_file(folder + "/BLOCK.C", dos_text("void main(void)\n{\n\n" + refused.body + "}\n"));
+    CommandRun build = run_in(folder, dos_cc, {"BLOCK.C"});
+    EXPECT_EQ(build.status, 1);
+    EXPECT_EQ(build.errors.rfind("BLOCK.C:" + refused.error, 0), 0u) << build.errors;
+    EXPECT_EQ(std::count(build.errors.begin(), build.errors.end(), '\n'), 1) << build.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/BLOCK"));
+  }
+}
+
+// The last resort: a compiler that does not end is stopped, with the file named.
+TEST(DosCc, StopsACompilerThatDoesNotEnd) {
+  std::string folder = test_folder("endless");
+  write_file(folder + "/build/stuck-compiler", "#!/bin/sh\nexec sleep 600\n");
+  std::filesystem::permissions(folder + "/build/stuck-compiler", std::filesystem::perms::owner_all);
+  write_file(folder + "/build/dos-cc/settings.sh", ". '" + std::string(BUILD_DIR) + "/dos-cc/settings.sh'\nc_compiler='" +
+                                                       folder + "/build/stuck-compiler'\n");
+  write_file(folder + "/SLOW.C", "void main(void) {}\n");
+  CommandRun build =
+      run_in(folder, dos_cc, {"SLOW.C"}, {{"DOS_CC_BUILD", folder + "/build"}, {"DOS_CC_COMPILE_SECONDS", "1"}});
+  EXPECT_EQ(build.status, 1);
+  EXPECT_EQ(build.errors,
+            "dos-cc: SLOW.C: the compiler had not finished after 1 s and was stopped (DOS_CC_COMPILE_SECONDS sets how "
+            "long it may take)\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/SLOW"));
 }
 
 TEST(DosCc, NamesWhatItTakesForAnOptionItDoesNot) {
