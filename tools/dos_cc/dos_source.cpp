@@ -12,8 +12,9 @@
 //   - inline assembly in Microsoft's form (_asm, __asm) and Borland's (asm) is
 //     clang's __asm block; a block that loads segment registers or addresses
 //     memory through registers stops the build with a message naming its line;
-//   - main is dos_program_main, and dos_program_start calls it with the
-//     command line, whatever its parameters, and gives 0 for a void main.
+//   - main is dos_program_main (in C by its symbol alone, in C++ by a macro
+//     from its line on), and dos_program_start calls it with the command line,
+//     whatever its parameters, and gives 0 for a void main.
 // #line directives keep the compiler's messages on the original files and lines.
 
 #include <algorithm>
@@ -221,9 +222,11 @@ class SourcePreparer {
     while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t')) advance();
   }
   void skip_block_comment() {
+    size_t start = position_;
     position_ += 2;
     while (position_ < text_.size() && !(at(position_) == '*' && at(position_ + 1) == '/')) advance();
     position_ = std::min(position_ + 2, text_.size());
+    block_comments_.push_back({start, position_});
   }
   void skip_rest_of_line() {
     while (position_ < text_.size() && text_[position_] != '\n') advance();
@@ -272,6 +275,7 @@ class SourcePreparer {
   std::optional<fs::path> resolve(const std::string& name, bool quoted) const;
   void inline_assembly(const Token& keyword, bool borland);
   void find_main_definition();
+  void rename_main();
   std::string start_adapter(bool void_main) const;
 
   std::string text_;
@@ -288,6 +292,8 @@ class SourcePreparer {
   std::vector<Edit> edits_;
   bool defines_main_ = false;
   bool void_main_ = false;
+  size_t main_position_ = 0;
+  std::vector<std::pair<size_t, size_t>> block_comments_;
 };
 
 fs::path prepare_file(const fs::path& source, const std::string& shown_name,
@@ -538,18 +544,45 @@ void SourcePreparer::find_main_definition() {
     if (close >= tokens_.size()) return;
     defines_main_ = true;
     void_main_ = is_void;
-    // main falls off its end into a status of 0, as main alone may.
-    if (!is_void) edits_.push_back({tokens_[close].position, 0, "return 0; "});
+    main_position_ = token.position;
+    // main falls off its end into a status of 0, as main alone may (in C it
+    // stays main to the compiler).
+    if (!is_void && cplusplus_) edits_.push_back({tokens_[close].position, 0, "return 0; "});
     return;
+  }
+}
+
+// main becomes dos_program_main with the user's lines as written, so that the
+// compiler's messages quote them: in C by the symbol's name alone, in C++ (whose
+// main must return int) by a macro from main's line on, and by name before it.
+void SourcePreparer::rename_main() {
+  find_main_definition();
+  if (defines_main_ && !cplusplus_) return;
+  size_t line_start = defines_main_ ? text_.rfind('\n', main_position_) : std::string::npos;
+  line_start = line_start == std::string::npos ? 0 : line_start + 1;
+  bool in_comment = std::any_of(block_comments_.begin(), block_comments_.end(), [&](const auto& comment) {
+    return comment.first < line_start && line_start < comment.second;
+  });
+  bool continued = line_start >= 2 && text_[line_start - 2] == '\\';
+  size_t renamed_before = text_.size();
+  if (defines_main_ && !in_comment && !continued) {
+    size_t line = 1 + std::count(text_.begin(), text_.begin() + line_start, '\n');
+    edits_.push_back({line_start, 0, "#define main dos_program_main\n" + line_directive(line, shown_name_)});
+    renamed_before = line_start;
+  }
+  for (const Token& token : tokens_) {
+    if (token.text == "main" && token.position < renamed_before) {
+      edits_.push_back({token.position, 4, "dos_program_main"});
+    }
   }
 }
 
 std::string SourcePreparer::start_adapter(bool void_main) const {
   std::string call = cplusplus_ ? "reinterpret_cast<int (*)(int, char **, char **)>(dos_program_main)"
-                                : "((int (*)(int, char **, char **))dos_program_main)";
+                                : "((int (*)(int, char **, char **))main)";
   if (void_main) {
     call = cplusplus_ ? "reinterpret_cast<void (*)(int, char **, char **)>(dos_program_main)"
-                      : "((void (*)(int, char **, char **))dos_program_main)";
+                      : "((void (*)(int, char **, char **))main)";
   }
   std::string body = void_main ? "  " + call + "(argument_count, arguments, environment);\n  return 0;\n"
                                : "  return " + call + "(argument_count, arguments, environment);\n";
@@ -612,14 +645,10 @@ std::string SourcePreparer::prepare() {
     advance();
   }
 
-  if (find_main_) {
-    find_main_definition();
-    for (const Token& token : tokens_) {
-      if (token.text == "main") edits_.push_back({token.position, 4, "dos_program_main"});
-    }
-  }
+  if (find_main_) rename_main();
   std::sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) { return a.position < b.position; });
   std::string result = line_directive(1, shown_name_);
+  if (defines_main_ && !cplusplus_) result = "#pragma redefine_extname main dos_program_main\n" + result;
   size_t copied = 0;
   for (const Edit& edit : edits_) {
     result.append(text_, copied, edit.position - copied);
