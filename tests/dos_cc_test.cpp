@@ -198,20 +198,18 @@ TEST(DosCc, QuotesMainsLineAsWritten) {
     std::string file;
     std::string line;
     int column;
-    std::string rest = "";
   };
-  // In C++ an int main's end gets a return of 0 of its own, which a } on main's line would show.
   const std::vector<Case> cases = {
       {"VOIDMAIN.C", "void main(void) { return undefined_var; }", 26},
       {"INTMAIN.C", "int main(void) { return undefined_var; }", 25},
       {"OLDMAIN.C", "main() { return undefined_var; }", 17},
       {"VOIDMAIN.CPP", "void main(void) { return undefined_var; }", 26},
-      {"INTMAIN.CPP", "int main(void) { return undefined_var;", 25, "}\n"},
+      {"INTMAIN.CPP", "int main(void) { return undefined_var; }", 25},
   };
   for (const Case& source : cases) {
     SCOPED_TRACE(source.file);
     std::string folder = test_folder("main-line-" + source.file);
-    write_file(folder + "/" + source.file, dos_text("#include <stdio.h>\n" + source.line + "\n" + source.rest));
+    write_file(folder + "/" + source.file, dos_text("#include <stdio.h>\n" + source.line + "\n"));
     CommandRun build = run_in(folder, dos_cc, {source.file});
     EXPECT_EQ(build.status, 1);
     std::string expected = source.file + ":2:" + std::to_string(source.column) +

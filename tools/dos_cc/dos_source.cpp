@@ -12,9 +12,10 @@
 //   - inline assembly in Microsoft's form (_asm, __asm) and Borland's (asm) is
 //     clang's __asm block; a block that loads segment registers or addresses
 //     memory through registers stops the build with a message naming its line;
-//   - main is dos_program_main (in C by its symbol alone, in C++ by a macro
-//     from its line on), and dos_program_start calls it with the command line,
-//     whatever its parameters, and gives 0 for a void main.
+//   - main is dos_program_main (in C by its symbol alone, in C++ by
+//     tools/dos-cc in the object, or for a void main by a macro from its line
+//     on), and dos_program_start calls it with the command line, whatever its
+//     parameters, and gives 0 for a void main.
 // #line directives keep the compiler's messages on the original files and lines.
 
 #include <algorithm>
@@ -545,19 +546,19 @@ void SourcePreparer::find_main_definition() {
     defines_main_ = true;
     void_main_ = is_void;
     main_position_ = token.position;
-    // main falls off its end into a status of 0, as main alone may (in C it
-    // stays main to the compiler).
-    if (!is_void && cplusplus_) edits_.push_back({tokens_[close].position, 0, "return 0; "});
     return;
   }
 }
 
 // main becomes dos_program_main with the user's lines as written, so that the
-// compiler's messages quote them: in C by the symbol's name alone, in C++ (whose
-// main must return int) by a macro from main's line on, and by name before it.
+// compiler's messages quote them. A main that returns int stays main to the
+// compiler, which makes its end a status of 0 as for main alone: in C its
+// symbol is named here, in C++ tools/dos-cc renames it in the object. A C++
+// void main, which C++ refuses, becomes it by a macro from its line on, and by
+// name before that line.
 void SourcePreparer::rename_main() {
   find_main_definition();
-  if (defines_main_ && !cplusplus_) return;
+  if (defines_main_ && (!cplusplus_ || !void_main_)) return;
   size_t line_start = defines_main_ ? text_.rfind('\n', main_position_) : std::string::npos;
   line_start = line_start == std::string::npos ? 0 : line_start + 1;
   bool in_comment = std::any_of(block_comments_.begin(), block_comments_.end(), [&](const auto& comment) {
@@ -578,7 +579,7 @@ void SourcePreparer::rename_main() {
 }
 
 std::string SourcePreparer::start_adapter(bool void_main) const {
-  std::string call = cplusplus_ ? "reinterpret_cast<int (*)(int, char **, char **)>(dos_program_main)"
+  std::string call = cplusplus_ ? "reinterpret_cast<int (*)(int, char **, char **)>(main)"
                                 : "((int (*)(int, char **, char **))main)";
   if (void_main) {
     call = cplusplus_ ? "reinterpret_cast<void (*)(int, char **, char **)>(dos_program_main)"
