@@ -46,6 +46,7 @@ const Limit limits[] = {
     {"window conversion to 1920 x 1080", "window_conversion_1920x1080", "plain_write_1920x1080", 2.0},
     {"  of which the scaling to 1440 x 1080", "scaling_to_1920x1080", "plain_write_1920x1080", 0},
     {"headless start and end of facepair", "headless_start", "empty_program_start", 2.0},
+    {"tools/dos-cc of a small program", "dos_cc_small_program", "clang_small_program", 3.0},
     {"window conversion of a text screen to 1280 x 960", "text_window_conversion_1280x960", "plain_write_1280x960", 0},
     // Recording and guarding a frame beside the window's own work for it, and
     // within a share of the 1/70.086 s a frame lasts, which the display's

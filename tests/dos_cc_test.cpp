@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,12 +157,211 @@ TEST(DosCc, StopsAtInlineAssemblyThatNeedsSegmentsNamingItsLine) {
   }
 }
 
+// The same refusal, or an unsupported form's one line, whatever the block's layout.
+TEST(DosCc, HoldsEveryLayoutOfInlineAssemblyToTheSameCheck) {
+  struct Case {
+    std::string name;
+    std::string body;
+    std::string error;
+  };
+  const std::string segment = "'mov es, ax' loads or uses a segment register";
+  const std::vector<Case> cases = {
+      {"borland-brace-below", "    asm\n    {\n        mov ax, 0A000h\n        mov es, ax\n    }\n", "7: error: " + segment},
+      {"microsoft-brace-below", "    _asm\n    {\n        mov ax, 0A000h\n        mov es, ax\n    }\n",
+       "7: error: " + segment},
+      {"brace-below-a-comment", "    __asm /* the screen */\n    // its segment\n    {\n        mov es, ax\n    }\n",
+       "7: error: " + segment},
+      {"borland-each-line", "    asm mov ax, 0A000h\n    asm mov es, ax\n", "5: error: " + segment},
+      {"borland-one-line", "    asm { mov ax, 0A000h; mov es, ax }\n", "4: error: " + segment},
+      {"microsoft-one-line", "    _asm mov ax, 0A000h _asm mov es, ax\n", "4: error: " + segment},
+      {"in-a-macro", "#define SCREEN_SEGMENT _asm mov ax, 0A000h _asm mov es, ax\n    SCREEN_SEGMENT;\n",
+       "4: error: 'mov es, ax' in a macro loads or uses a segment register"},
+      {"borland-local-label", "    asm {\n        mov cx, 10\n    @1:\n        dec cx\n        jne @1\n    }\n",
+       "6: error: '@1:' names something with @ (Borland's local labels"},
+      {"nothing-on-its-line", "    asm\n    mov ax, 1\n", "4: error: inline assembly without an instruction on its line"},
+  };
+  for (const Case& refused : cases) {
+    SCOPED_TRACE(refused.name);
+    std::string folder = test_folder("layout-" + refused.name);
+    write_file(folder + "/BLOCK.C", dos_text("void main(void)\n{\n\n" + refused.body + "}\n"));
+    CommandRun build = run_in(folder, dos_cc, {"BLOCK.C"});
+    EXPECT_EQ(build.status, 1);
+    EXPECT_EQ(build.errors.rfind("BLOCK.C:" + refused.error, 0), 0u) << build.errors;
+    EXPECT_EQ(std::count(build.errors.begin(), build.errors.end(), '\n'), 1) << build.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/BLOCK"));
+  }
+}
+
+// A message on main's line quotes the line as the user wrote it, at the user's column.
+TEST(DosCc, QuotesMainsLineAsWritten) {
+  struct Case {
+    std::string file;
+    std::string line;
+    int column;
+  };
+  const std::vector<Case> cases = {
+      {"VOIDMAIN.C", "void main(void) { return undefined_var; }", 26},
+      {"INTMAIN.C", "int main(void) { return undefined_var; }", 25},
+      {"OLDMAIN.C", "main() { return undefined_var; }", 17},
+      {"VOIDMAIN.CPP", "void main(void) { return undefined_var; }", 26},
+      {"INTMAIN.CPP", "int main(void) { return undefined_var; }", 25},
+  };
+  for (const Case& source : cases) {
+    SCOPED_TRACE(source.file);
+    std::string folder = test_folder("main-line-" + source.file);
+    write_file(folder + "/" + source.file, dos_text("#include <stdio.h>\n" + source.line + "\n"));
+    CommandRun build = run_in(folder, dos_cc, {source.file});
+    EXPECT_EQ(build.status, 1);
+    std::string expected = source.file + ":2:" + std::to_string(source.column) +
+                           ": error: use of undeclared identifier 'undefined_var'\n" + source.line + "\n";
+    EXPECT_NE(build.errors.find(expected), std::string::npos) << build.errors;
+    EXPECT_EQ(build.errors.find("dos_program_main"), std::string::npos) << build.errors;
+  }
+}
+
+// The last resort: a compiler that does not end is stopped, with the file named.
+TEST(DosCc, StopsACompilerThatDoesNotEnd) {
+  std::string folder = test_folder("endless");
+  write_file(folder + "/build/stuck-compiler", "#!/bin/sh\nexec sleep 600\n");
+  std::filesystem::permissions(folder + "/build/stuck-compiler", std::filesystem::perms::owner_all);
+  write_file(folder + "/build/dos-cc/settings.sh", ". '" + std::string(BUILD_DIR) + "/dos-cc/settings.sh'\nc_compiler='" +
+                                                       folder + "/build/stuck-compiler'\n");
+  write_file(folder + "/SLOW.C", "void main(void) {}\n");
+  CommandRun build =
+      run_in(folder, dos_cc, {"SLOW.C"}, {{"DOS_CC_BUILD", folder + "/build"}, {"DOS_CC_COMPILE_SECONDS", "1"}});
+  EXPECT_EQ(build.status, 1);
+  EXPECT_EQ(build.errors,
+            "dos-cc: SLOW.C: the compiler had not finished after 1 s and was stopped (DOS_CC_COMPILE_SECONDS sets how "
+            "long it may take)\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/SLOW"));
+}
+
 TEST(DosCc, NamesWhatItTakesForAnOptionItDoesNot) {
   std::string folder = test_folder("options");
   write_file(folder + "/a.c", "void main(void) {}\n");
   CommandRun build = run_in(folder, dos_cc, {"-ml", "a.c"});
   EXPECT_EQ(build.status, 2);
   EXPECT_EQ(build.errors, "dos-cc: unknown option -ml; it takes -o, -c, -I, -D, -U, -O, -g, -W, -w, -l and -L\n");
+}
+
+TEST(DosCc, AnswersHelpWithItsUsage) {
+  std::string folder = test_folder("help");
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    CommandRun help = run_in(folder, dos_cc, {option});
+    EXPECT_EQ(help.status, 0) << help.errors;
+    EXPECT_EQ(help.errors, "");
+    EXPECT_EQ(help.output.rfind("usage: dos-cc [-o OUT]", 0), 0u) << help.output;
+    for (const char* named : {"-o OUT", "-c ", "-I DIR", "DOS_CC_BUILD"}) {
+      EXPECT_NE(help.output.find(named), std::string::npos) << named;
+    }
+  }
+}
+
+// A fresh clone of this checkout, whose tools/dos-cc has built nothing yet.
+std::string fresh_clone(const std::string& name) {
+  std::string folder = test_folder(name);
+  CommandRun clone = run_in(folder, "/usr/bin/git", {"clone", "-q", SOURCE_DIR, "checkout"});
+  EXPECT_EQ(clone.status, 0) << clone.errors;
+  return folder + "/checkout";
+}
+
+// A small program of the time that reaches the video memory and the BIOS.
+const std::string small_program = "#include <dos.h>\n#include <stdio.h>\n"
+                                  "void main(void)\n{\n"
+                                  "    unsigned char far *vga = (unsigned char far *)MK_FP(0xA000, 0);\n"
+                                  "    union REGS registers;\n"
+                                  "    registers.h.ah = 0x0F;\n"
+                                  "    int86(0x10, &registers, &registers);\n"
+                                  "    vga[7] = 42;\n"
+                                  "    printf(\"%d %d\\n\", registers.h.al, vga[7]);\n"
+                                  "}\n";
+
+// The driver's own build of the platform shows nothing of it: no warning of the project's own, none of make's.
+void expect_no_warning(const CommandRun& build) {
+  EXPECT_EQ(build.errors.find("warning"), std::string::npos) << build.errors;
+}
+
+// Only what a program needs of the platform: neither our programs nor the tests.
+void expect_platform_alone(const std::string& checkout) {
+  for (const char* unasked : {"picshow", "machine_test", "dos_cc_test", "number"}) {
+    EXPECT_FALSE(std::filesystem::exists(checkout + "/build/default/bin/" + unasked)) << unasked;
+  }
+}
+
+TEST(DosCcFreshClone, BuildsAProgramFromAnotherFolder) {
+  std::string checkout = fresh_clone("clone-alone");
+  std::string folder = test_folder("clone-alone-program");
+  write_file(folder + "/SMALL.C", dos_text(small_program));
+
+  CommandRun build = run_in(folder, checkout + "/tools/dos-cc", {"SMALL.C"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(build.status, 0) << build.errors;
+  expect_no_warning(build);
+  expect_platform_alone(checkout);
+  CommandRun run = run_in(folder, folder + "/SMALL", {}, {{"VGA_DISPLAY", "none"}});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "3 42\n");
+  std::filesystem::remove_all(std::filesystem::path(checkout).parent_path());
+}
+
+TEST(DosCcFreshClone, BuildsUnderAParallelMakeThatTheBuildOfThePlatformIgnores) {
+  std::string checkout = fresh_clone("clone-make");
+  std::string folder = test_folder("clone-make-programs");
+  std::string makefile = "CC = " + checkout + "/tools/dos-cc\nall: one two three four\n";
+  for (const char* name : {"one", "two", "three", "four"}) {
+    write_file(folder + "/" + name + ".c", small_program);
+    makefile += std::string(name) + ": " + name + ".c\n\t$(CC) -o $@ $<\n";
+  }
+  write_file(folder + "/Makefile", makefile);
+
+  CommandRun make = run_in(folder, "/usr/bin/make", {"-s", "-j16"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(make.status, 0) << make.errors;
+  expect_no_warning(make);
+  expect_platform_alone(checkout);
+
+  // A change to the platform is built once more, and the makefile's -B remakes the programs, not the platform.
+  std::string untouched = checkout + "/build/default/vga_/libvga_machine.a";
+  struct stat before {};
+  ASSERT_EQ(stat(untouched.c_str(), &before), 0);
+  std::filesystem::last_write_time(checkout + "/vga_/dos/console.cpp", std::filesystem::file_time_type::clock::now());
+  CommandRun again = run_in(folder, "/usr/bin/make", {"-s", "-B", "-j16"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(again.status, 0) << again.errors;
+  expect_no_warning(again);
+  struct stat after {};
+  ASSERT_EQ(stat(untouched.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  for (const char* name : {"one", "two", "three", "four"}) {
+    CommandRun run = run_in(folder, folder + "/" + name, {}, {{"VGA_DISPLAY", "none"}});
+    EXPECT_EQ(run.status, 0) << name << run.errors;
+    EXPECT_EQ(run.output, "3 42\n") << name;
+  }
+  std::filesystem::remove_all(std::filesystem::path(checkout).parent_path());
+}
+
+TEST(DosCc, WorksInstalledFromAnyFolder) {
+  std::string prefix = test_folder("installed");
+  CommandRun install = run_in(prefix, CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix});
+  ASSERT_EQ(install.status, 0) << install.errors;
+  std::string folder = test_folder("installed-program");
+  write_file(folder + "/KEY.C", dos_text("#include <conio.h>\n#include <stdio.h>\n"
+                                         "void main(void) { printf(\"%c\\n\", getch()); }\n"));
+
+  // Neither a build folder of ours nor the checkout's.
+  CommandRun build = run_in(folder, prefix + "/bin/dos-cc", {"KEY.C"}, {{"DOS_CC_BUILD", ""}});
+  ASSERT_EQ(build.status, 0) << build.errors;
+  EXPECT_EQ(build.errors, "");
+  CommandRun key = run_in(folder, folder + "/KEY", {}, {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", "q"}});
+  EXPECT_EQ(key.status, 0) << key.errors;
+  EXPECT_EQ(key.output, "q\n");
+  // Each program to its end by its keys.
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"picshow", "a esc x"}, {"facepair", "esc x"}, {"effects", "esc esc esc esc esc esc esc"}};
+  for (const auto& [program, keys] : programs) {
+    CommandRun run = run_in(folder, prefix + "/bin/" + program, {}, {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", keys}});
+    EXPECT_EQ(run.status, 0) << program << run.errors;
+  }
+  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace

@@ -44,11 +44,13 @@ ensure_packages() {
   fi
 }
 
-# Configures and builds one preset, quietly unless something fails.
+# Configures and builds one preset, quietly unless something fails; further
+# arguments go to the build (--target NAME...).
 build_preset() {
   local preset=$1
+  shift
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$(nproc)"
+  cmake --build --preset "$preset" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@"
 }
 
 # The web tests' driver, as package-lock.json pins it, unless it is there already.

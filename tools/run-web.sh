@@ -5,8 +5,7 @@
 # the settings go in the address's query string, as in
 #   http://127.0.0.1:8086/effects.html?VGA_CPU=386
 set -euo pipefail
-cd "$(dirname "$0")/.."
-. tools/packages.sh
+cd "$(dirname "$(readlink -f "$0")")/.."
 
 program=${1:-picshow}
 port=${2:-8086}
@@ -15,6 +14,11 @@ case "$program" in
   *) echo "usage: tools/run-web.sh picshow|facepair|effects [PORT]" >&2; exit 2 ;;
 esac
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "tools/run-web.sh: not a port number: $port" >&2; exit 2; }
+# Installed (cmake --install of the web build): the pages are there, built.
+if [ -d share/vga_programs/web ]; then
+  exec node share/vga_programs/web_server.mjs share/vga_programs/web "$port" "$program.html"
+fi
+. tools/packages.sh
 ensure_packages cmake make "${web_packages[@]}"
 build_preset web >/dev/null
 exec node tools/web_server.mjs build/web/bin "$port" "$program.html"

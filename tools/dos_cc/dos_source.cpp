@@ -12,8 +12,10 @@
 //   - inline assembly in Microsoft's form (_asm, __asm) and Borland's (asm) is
 //     clang's __asm block; a block that loads segment registers or addresses
 //     memory through registers stops the build with a message naming its line;
-//   - main is dos_program_main, and dos_program_start calls it with the
-//     command line, whatever its parameters, and gives 0 for a void main.
+//   - main is dos_program_main (in C by its symbol alone, in C++ by
+//     tools/dos-cc in the object, or for a void main by a macro from its line
+//     on), and dos_program_start calls it with the command line, whatever its
+//     parameters, and gives 0 for a void main.
 // #line directives keep the compiler's messages on the original files and lines.
 
 #include <algorithm>
@@ -144,18 +146,26 @@ const std::set<std::string> string_instructions = {
 // Instructions that count in all of RCX here, which a 16-bit program set only in part.
 const std::set<std::string> counting_instructions = {"loop", "loope", "loopz", "loopne", "loopnz", "jcxz", "jecxz"};
 
-// Why the instruction cannot run on this processor, or nothing.
+// Why the instruction cannot run on this processor or be taken here, or nothing.
 std::optional<std::string> refusal(const std::string& instruction) {
+  const std::string what_runs =
+      "; inline assembly here may move and count in the 16-bit registers and use INT, IN, OUT, CLI, STI and HLT";
   std::vector<std::string> words = words_of(instruction);
   if (words.empty()) return std::nullopt;
   for (const std::string& word : words) {
     if (segment_registers.count(word)) {
-      return "loads or uses a segment register, which a program cannot do on this processor";
+      return "loads or uses a segment register, which a program cannot do on this processor" + what_runs;
     }
   }
-  if (segment_loads.count(words[0])) return "loads a segment register, which a program cannot do on this processor";
+  if (instruction.find('@') != std::string::npos) {
+    return "names something with @ (Borland's local labels such as @1, or @data), which inline assembly here "
+           "cannot take yet; a label here is a plain name, as in again:";
+  }
+  if (segment_loads.count(words[0])) {
+    return "loads a segment register, which a program cannot do on this processor" + what_runs;
+  }
   if (string_instructions.count(words[0])) {
-    return "addresses memory through ES:DI or DS:SI, which a program cannot do on this processor";
+    return "addresses memory through ES:DI or DS:SI, which a program cannot do on this processor" + what_runs;
   }
   size_t open = instruction.find('[');
   if (open != std::string::npos) {
@@ -163,7 +173,7 @@ std::optional<std::string> refusal(const std::string& instruction) {
     for (const std::string& word :
          words_of(instruction.substr(open, close == std::string::npos ? std::string::npos : close - open))) {
       if (general_registers.count(word)) {
-        return "addresses memory through a register, whose 16-bit offset names no memory here";
+        return "addresses memory through a register, whose 16-bit offset names no memory here" + what_runs;
       }
     }
   }
@@ -213,9 +223,11 @@ class SourcePreparer {
     while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t')) advance();
   }
   void skip_block_comment() {
+    size_t start = position_;
     position_ += 2;
     while (position_ < text_.size() && !(at(position_) == '*' && at(position_ + 1) == '/')) advance();
     position_ = std::min(position_ + 2, text_.size());
+    block_comments_.push_back({start, position_});
   }
   void skip_rest_of_line() {
     while (position_ < text_.size() && text_[position_] != '\n') advance();
@@ -232,6 +244,23 @@ class SourcePreparer {
     }
     return false;
   }
+  // Where the next character that is neither space nor comment is, from index on.
+  size_t significant_after(size_t index) const {
+    while (index < text_.size()) {
+      if (std::isspace(static_cast<unsigned char>(text_[index]))) {
+        ++index;
+      } else if (at(index) == '/' && at(index + 1) == '*') {
+        size_t end = text_.find("*/", index + 2);
+        index = end == std::string::npos ? text_.size() : end + 2;
+      } else if (at(index) == '/' && at(index + 1) == '/') {
+        index = text_.find('\n', index);
+        if (index == std::string::npos) index = text_.size();
+      } else {
+        break;
+      }
+    }
+    return index;
+  }
   void skip_literal(char quote) {
     advance();
     while (position_ < text_.size() && text_[position_] != quote && text_[position_] != '\n') {
@@ -242,10 +271,12 @@ class SourcePreparer {
   }
 
   void directive();
+  void check_macro_assembly(const std::string& body, size_t line) const;
   void include_directive(size_t name_start, size_t name_end, char opener);
   std::optional<fs::path> resolve(const std::string& name, bool quoted) const;
   void inline_assembly(const Token& keyword, bool borland);
   void find_main_definition();
+  void rename_main();
   std::string start_adapter(bool void_main) const;
 
   std::string text_;
@@ -262,6 +293,8 @@ class SourcePreparer {
   std::vector<Edit> edits_;
   bool defines_main_ = false;
   bool void_main_ = false;
+  size_t main_position_ = 0;
+  std::vector<std::pair<size_t, size_t>> block_comments_;
 };
 
 fs::path prepare_file(const fs::path& source, const std::string& shown_name,
@@ -315,19 +348,81 @@ void SourcePreparer::directive() {
   }
   // To the end of the directive, its continued lines included; a macro's
   // Microsoft-style _asm becomes clang's __asm.
+  size_t directive_line = line_;
   position_ = start;
+  std::string body;
   while (position_ < text_.size() && text_[position_] != '\n') {
-    if (text_[position_] == '\\' && at(position_ + 1) == '\n') advance();
+    if (text_[position_] == '\\' && at(position_ + 1) == '\n') {
+      advance();
+      advance();
+      body += ' ';
+      continue;
+    }
     if (at(position_) == '/' && at(position_ + 1) == '*') {
       skip_block_comment();
+      body += ' ';
       continue;
     }
     if (text_.compare(position_, 4, "_asm") == 0 && !is_identifier_part(at(position_ + 4)) &&
         (position_ == 0 || !is_identifier_part(text_[position_ - 1]))) {
       edits_.push_back({position_, 4, "__asm"});
     }
+    body += text_[position_];
     advance();
   }
+  if (word == "define") check_macro_assembly(body, directive_line);
+}
+
+// A macro's inline assembly, held to the same rules as the source's: each
+// instruction runs from a keyword to the next keyword, brace or semicolon.
+void SourcePreparer::check_macro_assembly(const std::string& body, size_t line) const {
+  std::string instruction;
+  bool in_assembly = false;
+  auto finish = [&] {
+    if (in_assembly) {
+      if (std::optional<std::string> why = refusal(instruction)) {
+        size_t first = instruction.find_first_not_of(" \t");
+        size_t last = instruction.find_last_not_of(" \t");
+        fail(line, "'" + instruction.substr(first, last - first + 1) + "' in a macro " + *why);
+      }
+    }
+    instruction.clear();
+  };
+  for (size_t index = 0; index < body.size();) {
+    bool word_start = index == 0 || !is_identifier_part(body[index - 1]);
+    size_t length = 0;
+    for (std::string_view keyword : {"__asm", "_asm", "asm"}) {
+      size_t end = index + keyword.size();
+      if (word_start && body.compare(index, keyword.size(), keyword) == 0 &&
+          (end >= body.size() || !is_identifier_part(body[end]))) {
+        length = keyword.size();
+        break;
+      }
+    }
+    if (length > 0) {
+      finish();
+      size_t next = body.find_first_not_of(" \t", index + length);
+      // GNU C's asm ("...") and asm volatile (...) are not of this kind.
+      in_assembly = next == std::string::npos || !(body[next] == '(' || body.compare(next, 8, "volatile") == 0 ||
+                                                   body.compare(next, 12, "__volatile__") == 0);
+      index += length;
+      continue;
+    }
+    char c = body[index++];
+    if (c == '{' || c == ';') {
+      finish();
+    } else if (c == '}') {
+      finish();
+      in_assembly = false;
+    } else if (c == '"' || c == '\'') {
+      // A literal ends what inline assembly there was: the macro goes on in C.
+      finish();
+      in_assembly = false;
+    } else {
+      instruction += c;
+    }
+  }
+  finish();
 }
 
 // The statement after an inline assembly keyword, as instructions: a block in
@@ -347,8 +442,12 @@ void SourcePreparer::inline_assembly(const Token& keyword, bool borland) {
     current.clear();
   };
   skip_spaces_on_line();
-  bool block = at(position_) == '{';
-  if (block) advance();
+  // The block's brace may stand on a later line, after comments.
+  bool block = at(significant_after(position_)) == '{';
+  if (block) {
+    while (at(position_) != '{') advance();
+    advance();
+  }
   size_t end_line = line_;
   for (;;) {
     if (position_ >= text_.size()) fail(keyword.line, "inline assembly without its end");
@@ -388,12 +487,11 @@ void SourcePreparer::inline_assembly(const Token& keyword, bool borland) {
     current += c;
     advance();
   }
+  if (!block && instructions.empty()) fail(keyword.line, "inline assembly without an instruction on its line");
   bool counts_in_rcx = false;
   for (const Instruction& instruction : instructions) {
     if (std::optional<std::string> why = refusal(instruction.text)) {
-      fail(instruction.line, "'" + instruction.text + "' " + *why +
-                                 "; inline assembly here may move and count in the 16-bit registers and use INT, IN, "
-                                 "OUT, CLI, STI and HLT");
+      fail(instruction.line, "'" + instruction.text + "' " + *why);
     }
     std::vector<std::string> words = words_of(instruction.text);
     if (!words.empty() && counting_instructions.count(words[0])) counts_in_rcx = true;
@@ -447,18 +545,45 @@ void SourcePreparer::find_main_definition() {
     if (close >= tokens_.size()) return;
     defines_main_ = true;
     void_main_ = is_void;
-    // main falls off its end into a status of 0, as main alone may.
-    if (!is_void) edits_.push_back({tokens_[close].position, 0, "return 0; "});
+    main_position_ = token.position;
     return;
   }
 }
 
+// main becomes dos_program_main with the user's lines as written, so that the
+// compiler's messages quote them. A main that returns int stays main to the
+// compiler, which makes its end a status of 0 as for main alone: in C its
+// symbol is named here, in C++ tools/dos-cc renames it in the object. A C++
+// void main, which C++ refuses, becomes it by a macro from its line on, and by
+// name before that line.
+void SourcePreparer::rename_main() {
+  find_main_definition();
+  if (defines_main_ && (!cplusplus_ || !void_main_)) return;
+  size_t line_start = defines_main_ ? text_.rfind('\n', main_position_) : std::string::npos;
+  line_start = line_start == std::string::npos ? 0 : line_start + 1;
+  bool in_comment = std::any_of(block_comments_.begin(), block_comments_.end(), [&](const auto& comment) {
+    return comment.first < line_start && line_start < comment.second;
+  });
+  bool continued = line_start >= 2 && text_[line_start - 2] == '\\';
+  size_t renamed_before = text_.size();
+  if (defines_main_ && !in_comment && !continued) {
+    size_t line = 1 + std::count(text_.begin(), text_.begin() + line_start, '\n');
+    edits_.push_back({line_start, 0, "#define main dos_program_main\n" + line_directive(line, shown_name_)});
+    renamed_before = line_start;
+  }
+  for (const Token& token : tokens_) {
+    if (token.text == "main" && token.position < renamed_before) {
+      edits_.push_back({token.position, 4, "dos_program_main"});
+    }
+  }
+}
+
 std::string SourcePreparer::start_adapter(bool void_main) const {
-  std::string call = cplusplus_ ? "reinterpret_cast<int (*)(int, char **, char **)>(dos_program_main)"
-                                : "((int (*)(int, char **, char **))dos_program_main)";
+  std::string call = cplusplus_ ? "reinterpret_cast<int (*)(int, char **, char **)>(main)"
+                                : "((int (*)(int, char **, char **))main)";
   if (void_main) {
     call = cplusplus_ ? "reinterpret_cast<void (*)(int, char **, char **)>(dos_program_main)"
-                      : "((void (*)(int, char **, char **))dos_program_main)";
+                      : "((void (*)(int, char **, char **))main)";
   }
   std::string body = void_main ? "  " + call + "(argument_count, arguments, environment);\n  return 0;\n"
                                : "  return " + call + "(argument_count, arguments, environment);\n";
@@ -502,15 +627,14 @@ std::string SourcePreparer::prepare() {
         continue;
       }
       if (token.text == "asm") {
-        // Borland's statement, not GNU C's asm (...) or asm volatile (...).
-        size_t next = position_;
-        while (at(next) == ' ' || at(next) == '\t') ++next;
+        // Borland's statement or block, not GNU C's asm (...) or asm volatile (...).
+        size_t next = significant_after(position_);
         size_t word_end = next;
         while (is_identifier_part(at(word_end))) ++word_end;
         std::string word = text_.substr(next, word_end - next);
         bool gnu =
             at(next) == '(' || word == "volatile" || word == "__volatile__" || word == "goto" || word == "inline";
-        if (!gnu && (at(next) == '{' || !word.empty())) {
+        if (!gnu) {
           inline_assembly(token, true);
           continue;
         }
@@ -522,14 +646,10 @@ std::string SourcePreparer::prepare() {
     advance();
   }
 
-  if (find_main_) {
-    find_main_definition();
-    for (const Token& token : tokens_) {
-      if (token.text == "main") edits_.push_back({token.position, 4, "dos_program_main"});
-    }
-  }
+  if (find_main_) rename_main();
   std::sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) { return a.position < b.position; });
   std::string result = line_directive(1, shown_name_);
+  if (defines_main_ && !cplusplus_) result = "#pragma redefine_extname main dos_program_main\n" + result;
   size_t copied = 0;
   for (const Edit& edit : edits_) {
     result.append(text_, copied, edit.position - copied);
