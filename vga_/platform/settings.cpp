@@ -204,10 +204,22 @@ constexpr std::array entries = {
 
 std::span<const SettingEntry> setting_entries() { return entries; }
 
+std::optional<std::string_view> platform_argument(std::string_view argument) {
+  if (!argument.starts_with(reserved_option_prefix)) return std::nullopt;
+  return argument.substr(reserved_option_prefix.size());
+}
+
 CommandLine read_command_line(std::span<const std::string_view> arguments) {
   CommandLine command_line;
-  for (std::string_view argument : arguments) {
-    if (!argument.starts_with('-')) continue;
+  for (std::string_view given : arguments) {
+    if (!given.starts_with('-')) continue;
+    // --vga-cpu=386 is --cpu=386; a message names the option as it was given.
+    std::string spelled;
+    std::string_view argument = given;
+    if (std::optional<std::string_view> rest = platform_argument(given)) {
+      spelled = "--" + std::string(*rest);
+      argument = spelled;
+    }
     if (argument == "--help" || argument == "-h") {
       command_line.help = true;
       continue;
@@ -218,13 +230,17 @@ CommandLine read_command_line(std::span<const std::string_view> arguments) {
     }
     size_t equals = argument.find('=');
     std::string_view option = argument.substr(0, equals);
+    std::string_view given_option = given.substr(0, given.find('='));
     auto entry =
         std::find_if(entries.begin(), entries.end(), [&](const SettingEntry& named) { return named.option == option; });
-    if (entry == entries.end()) throw SettingError("unknown option " + quoted(option) + "; --help lists the options");
-    if (equals == std::string_view::npos) {
-      throw setting_error(option, "give its value, as in " + std::string(option) + "=" + std::string(entry->value_form));
+    if (entry == entries.end()) {
+      throw SettingError("unknown option " + quoted(given_option) + "; --help lists the options");
     }
-    command_line.values.emplace_back(&*entry, std::string(argument.substr(equals + 1)));
+    if (equals == std::string_view::npos) {
+      throw setting_error(given_option, "give its value, as in " + std::string(given_option) + "=" +
+                                            std::string(entry->value_form));
+    }
+    command_line.values.push_back({&*entry, std::string(given_option), std::string(argument.substr(equals + 1))});
   }
   return command_line;
 }
@@ -234,9 +250,9 @@ Settings read_settings(SettingLookup lookup, const CommandLine& command_line) {
   for (const SettingEntry& entry : entries) {
     // The last one given counts.
     auto given = std::find_if(command_line.values.rbegin(), command_line.values.rend(),
-                              [&](const auto& value) { return value.first == &entry; });
+                              [&](const GivenOption& value) { return value.entry == &entry; });
     if (given != command_line.values.rend()) {
-      entry.read(settings, entry.option, given->second);
+      entry.read(settings, given->option, given->value);
     } else if (const char* value = lookup(std::string(entry.variable).c_str())) {
       entry.read(settings, entry.variable, value);
     }
