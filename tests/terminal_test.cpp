@@ -1070,17 +1070,44 @@ TEST(TerminalDisplay, EveryWayOutGivesTheTerminalBack) {
   }
 }
 
-TEST(TerminalDisplay, ADosProgramsTextFollowsOnceTheDisplayHasClosed) {
-  // The terminal display draws on standard output, so what the program
-  // writes to its console waits there until the display has given it back.
-  PaneRun run("dosfunc", {{"VGA_DISPLAY", "terminal"}, {"VGA_KEYS", "y"}, {"VGA_TIME", "760000000"}, {"TZ", "UTC"}});
+TEST(TerminalDisplay, ADisplayedRunLeavesTheShellAsItFoundItUnlessACopyIsAskedFor) {
+  // The terminal display draws on standard output, so a copy of what the
+  // program writes to its console, when asked for, waits there until the
+  // display has given it back.
+  struct Case {
+    const char* copy;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {"before the program", ""}},
+      {"on", {"before the program", "Hello from DOS", "1994-1-31 7:6:40", "2 mouse buttons", "y", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copy);
+    PaneRun run("dosfunc", {{"VGA_DISPLAY", "terminal"}, {"VGA_KEYS", "y"}, {"VGA_TIME", "760000000"}, {"TZ", "UTC"},
+                            {"VGA_CONSOLE_COPY", c.copy}});
+    Tmux tmux(80, 24, run);
+    ASSERT_TRUE(eventually([&] { return run.ended(); })) << "the program did not end";
+    EXPECT_EQ(run.status(), "3\n");
+    EXPECT_EQ(file_contents(run.path("modes.after")), file_contents(run.path("modes.before")));
+    ScreenModel screen = tmux.screen();
+    for (size_t row = 0; row < c.lines.size(); ++row) EXPECT_EQ(screen.text(static_cast<int>(row)), c.lines[row]);
+  }
+}
+
+TEST(TerminalDisplay, AHeadlessCopyToATerminalShowsCodePage437AsTheScreenDoes) {
+  // The menu's frame is drawn in code page 437's line characters, which a
+  // UTF-8 terminal shows only as their Unicode forms.
+  PaneRun run("menu", {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", "3"}});
   Tmux tmux(80, 24, run);
   ASSERT_TRUE(eventually([&] { return run.ended(); })) << "the program did not end";
-  EXPECT_EQ(run.status(), "3\n");
-  EXPECT_EQ(file_contents(run.path("modes.after")), file_contents(run.path("modes.before")));
-  ScreenModel screen = tmux.screen();
-  const std::vector<std::string> lines = {"before the program", "Hello from DOS", "1994-1-31 7:6:40", "2 mouse buttons", "y"};
-  for (size_t row = 0; row < lines.size(); ++row) EXPECT_EQ(screen.text(static_cast<int>(row)), lines[row]);
+  EXPECT_EQ(run.status(), "0\n");
+  // The pane's first row after the shell's line holds the copy's first 80 bytes, checked in as the program wrote them.
+  std::string copy = file_contents(std::string(GOLDEN_DIR) + "/menu.out").substr(0, 80);
+  std::string shown;
+  for (char byte : copy) shown += utf8(machine::screen_character(static_cast<uint8_t>(byte)));
+  EXPECT_NE(shown.find("MENU.C  -  a menu of the time\u2554\u2550\u2550"), std::string::npos) << shown;
+  EXPECT_EQ(tmux.screen().text(1), shown);
 }
 
 TEST(TerminalDisplay, PauseHoldsTheProgramAndItsPictureUntilResumed) {

@@ -164,12 +164,16 @@ void refuse_recordings(const Settings& settings) {
 }
 #endif
 
-void read_flash_guard(Settings& settings, std::string_view name, std::string_view value) {
-  std::string guard = lower_case(trimmed(value));
-  if (guard != "on" && guard != "off") {
+bool read_on_or_off(std::string_view name, std::string_view value) {
+  std::string word = lower_case(trimmed(value));
+  if (word != "on" && word != "off") {
     throw setting_error(name, "neither on nor off " + quoted(trimmed(value)) + "; use on or off");
   }
-  settings.flash_guard = guard == "on";
+  return word == "on";
+}
+
+void read_flash_guard(Settings& settings, std::string_view name, std::string_view value) {
+  settings.flash_guard = read_on_or_off(name, value);
 }
 
 void read_latency_log(Settings& settings, std::string_view name, std::string_view value) {
@@ -178,6 +182,10 @@ void read_latency_log(Settings& settings, std::string_view name, std::string_vie
 
 void read_record(Settings& settings, std::string_view name, std::string_view value) {
   settings.record_path = read_path(name, value);
+}
+
+void read_console_copy(Settings& settings, std::string_view name, std::string_view value) {
+  settings.console_copy = read_on_or_off(name, value);
 }
 
 constexpr std::array entries = {
@@ -198,6 +206,8 @@ constexpr std::array entries = {
     SettingEntry{"VGA_LATENCY_LOG", "--latency-log", "FILE",
                  "the window logs each key's time to the screen, in milliseconds", read_latency_log},
     SettingEntry{"VGA_RECORD", "--record", "FILE", "records the whole run as an animated GIF", read_record},
+    SettingEntry{"VGA_CONSOLE_COPY", "--console-copy", "on|off",
+                 "the program's console text also on standard output; unset, only headless", read_console_copy},
 };
 
 }  // namespace

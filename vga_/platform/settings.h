@@ -58,6 +58,9 @@ struct Settings {
   std::string latency_log_path;
   // VGA_RECORD: where the whole run is recorded as a GIF; empty for no recording.
   std::string record_path;
+  // VGA_CONSOLE_COPY: whether what the program writes to its console is also
+  // written to standard output; unset, only headless.
+  std::optional<bool> console_copy;
 };
 
 // One setting, described once: its environment variable, its command-line
