@@ -1162,7 +1162,8 @@ TEST(TerminalDisplay, HostKeysChangeTheSpeedMuteShootRecordAndPassThePrefixOn) {
     EXPECT_TRUE(shown) << "the status line is '" << tmux.screen().text(29) << "', not '" << text << "'";
   };
   const std::string dash = " \u2014 ";
-  status_line_is("facepair" + dash + "386 (33000 cycles/ms)");
+  // For a newcomer's first seconds the line says how to quit and how to see the keys.
+  status_line_is(std::string("Ctrl-] q quit \u00b7 Ctrl-] ? keys") + dash + "facepair" + dash + "386 (33000 cycles");
 
   struct Step {
     std::string keys;
@@ -1176,6 +1177,9 @@ TEST(TerminalDisplay, HostKeysChangeTheSpeedMuteShootRecordAndPassThePrefixOn) {
       {"C-] = C-] + C-] +", "facepair" + dash + "max speed"},
       {"C-] m", "facepair" + dash + "max speed" + dash + "muted"},
       {"C-] x", display::terminal_host_key_help().substr(0, 60)},
+      {"C-] -", "facepair" + dash + "486 (66000 cycles/ms)" + dash + "muted"},
+      {"C-] ?", display::terminal_host_key_help().substr(0, 60)},
+      {"C-] +", "facepair" + dash + "max speed" + dash + "muted"},
       {"C-] s", "screenshot: facepair-1.png"},
       {"C-] r", "recording: facepair-1.gif"},
       {"C-] R", "recording stopped: facepair-1.gif"},

@@ -68,7 +68,8 @@ std::string help_text(std::string_view program) {
       "  --version\n      the version\n\n"
       "Host keys, which the program never sees:\n" +
       host_key_lines() + "  In the terminal " + std::string(display::terminal_prefix_name) +
-      " twice types it for the program.\n\n"
+      " twice types it for the program,\n  and " +
+      std::string(display::terminal_prefix_name) + " " + display::terminal_keys_key + " shows these keys.\n\n"
       "Key-script tokens, separated by white space:\n"
       "  esc enter space tab backspace up down left right home end pgup pgdn insert\n"
       "  delete f1...f12 ctrl-a...ctrl-z ctrl-break, or one printable character;\n"
