@@ -1195,7 +1195,8 @@ TEST_F(Window, TheFlashGuardKeepsPicshowAtFullSpeedToThreeFlashesASecond) {
 }
 
 TEST_F(Window, PaintsWhereThePointerIsPressedAndShowsTheDriversArrow) {
-  WindowRun run("paint");
+  // With the console's copy, where paint says what it drew.
+  WindowRun run("paint", {{"VGA_CONSOLE_COPY", "on"}});
   ASSERT_TRUE(run.wait_for_window());
   std::optional<Image> first = run.grab();
   ASSERT_TRUE(first);
