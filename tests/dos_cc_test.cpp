@@ -236,6 +236,52 @@ TEST(DosCc, StopsACompilerThatDoesNotEnd) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/SLOW"));
 }
 
+TEST(DosCc, TheProgramKeepsItsArgumentsAndThePlatformTakesOnlyItsReservedOptions) {
+  std::string folder = test_folder("arguments");
+  write_file(folder + "/STARS.C", dos_text("#include <stdio.h>\n"
+                                           "int main(int argc, char *argv[])\n"
+                                           "{\n"
+                                           "    int i;\n"
+                                           "    for (i = 1; i < argc; i++) printf(\"[%s]\", argv[i]);\n"
+                                           "    printf(\" %d\\n\", argv[argc] == NULL);\n"
+                                           "    return 0;\n"
+                                           "}\n"));
+  CommandRun build = run_in(folder, dos_cc, {"STARS.C"});
+  ASSERT_EQ(build.status, 0) << build.errors;
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      // The program's own, however much they look like the platform's.
+      {{"--help", "--cpu=386", "-h", "x"}, 0, "[--help][--cpu=386][-h][x] 1\n", ""},
+      // The reserved form is taken off, wherever it stands; a setting given so is used.
+      {{"--vga-display=none", "a", "--vga-cpu=386", "b"}, 0, "[a][b] 1\n", ""},
+      {{"--vga-cpu=fast", "a"}, 2, "",
+       "--vga-cpu: not a speed 'fast'; use max, 8086, 286, 386, 486 or a number of emulated cycles per millisecond\n"},
+      {{"--vga-bogus"}, 2, "", "unknown option '--vga-bogus'; --help lists the options\n"},
+      {{"--vga-record"}, 2, "", "--vga-record: give its value, as in --vga-record=FILE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    Environment settings = {{"VGA_DISPLAY", c.arguments[0] == "--vga-display=none" ? "" : "none"}};
+    CommandRun run = run_in(folder, folder + "/STARS", c.arguments, settings);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+  // The platform's help and version, which do not start the program.
+  CommandRun help = run_in(folder, folder + "/STARS", {"--vga-help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: STARS [OPTION]...\n", 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("--vga-cpu=386"), std::string::npos);
+  CommandRun version = run_in(folder, folder + "/STARS", {"--vga-version", "x"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("STARS 1.", 0), 0u) << version.output;
+}
+
 TEST(DosCc, NamesWhatItTakesForAnOptionItDoesNot) {
   std::string folder = test_folder("options");
   write_file(folder + "/a.c", "void main(void) {}\n");

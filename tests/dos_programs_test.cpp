@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,5 +160,88 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
 
 INSTANTIATE_TEST_SUITE_P(DosPrograms, DosProgramRun, testing::ValuesIn(golden_runs),
                          [](const testing::TestParamInfo<GoldenRun>& info) { return info.param.program; });
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every file and folder under the folder, with a file's text after it.
+std::string tree_of(const std::filesystem::path& folder) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string name = std::filesystem::relative(entry.path(), folder).string();
+    entries.push_back(entry.is_directory() ? name + "/" : name + " " + file_contents(entry.path().string()));
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string tree;
+  for (const std::string& entry : entries) tree += entry + (entry.ends_with('\n') ? "" : "\n");
+  return tree;
+}
+
+// files.c opens, lists, makes, renames and removes files by DOS's names in a
+// tree of its own, in the folder it is started in, beside a file just outside it.
+TEST(DosProgramFiles, TakeDosNamesInAnyCaseThroughTheDriveAndStayOnIt) {
+  std::filesystem::path outside = std::filesystem::path(scratch_path("files.out")).parent_path() / "files";
+  std::filesystem::remove_all(outside);
+  std::filesystem::path game = outside / "game";
+  write_file(outside / "OUTSIDE.TXT", "outside\n");
+  write_file(game / "README.TXT", "readme\n");
+  write_file(game / "DATA/LEVEL1.DAT", "level one\n");
+  write_file(game / "DATA/LEVEL2.DAT", "level two\n");
+  write_file(game / "DATA/level3.dat", "level three\n");
+  write_file(game / "DATA/OLD.TMP", "old\n");
+  // A name DOS could not hold, which no search finds; a folder, which only a search for folders finds.
+  write_file(game / "DATA/longname.level", "long\n");
+  std::filesystem::create_directories(game / "DATA/MAPS");
+
+  Launch launch;
+  launch.program = "files";
+  launch.folder = game.string();
+  launch.settings = {{"VGA_DISPLAY", "none"}};
+  launch.output_path = (outside / "files.out").string();
+  launch.error_path = (outside / "files.err").string();
+  pid_t child = start_program(launch);
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(shell_status(wait_for_program(child)), 0);
+  EXPECT_EQ(file_contents(launch.error_path), "");
+  EXPECT_EQ(file_contents(launch.output_path),
+            "DATA\\LEVEL1.DAT: level one\n"
+            "data\\level1.dat: level one\n"
+            "C:\\DATA\\LEVEL1.DAT: level one\n"
+            "c:data\\Level3.Dat: level three\n"
+            "DATA\\LEVEL9.DAT: none\n"
+            "C:\\..\\..\\DATA\\LEVEL2.DAT: level two\n"
+            "DATA\\..\\..\\README.TXT: readme\n"
+            "..\\OUTSIDE.TXT: none\n"
+            "C:\\..\\OUTSIDE.TXT: none\n"
+            "DATA\\*.DAT: LEVEL1.DAT 10 LEVEL2.DAT 10 LEVEL3.DAT 12\n"
+            "C:\\*.*: DATA\\ README.TXT 7\n"
+            "data\\level?.*: LEVEL1.DAT 10 LEVEL2.DAT 10 LEVEL3.DAT 12\n"
+            "DATA\\*.BAK:\n"
+            "DATA\\*.*: LEVEL1.DAT LEVEL2.DAT LEVEL3.DAT OLD.TMP (18)\n"
+            "NOWHERE\\*.*: (3)\n"
+            "data\\LEVEL2.DAT: 7 bytes, level t\n"
+            "DATA\\NONE.DAT: error 2\n"
+            "access 0 -1\n"
+            "stat 10\n"
+            "rename 0\n"
+            "SLOT1.SAV: saved at level 2\n"
+            "..\\DATA\\LEVEL1.DAT: level one\n"
+            "\\README.TXT: readme\n"
+            "remove 0 -1\n");
+  // The new folder and files have the names as the program wrote them.
+  EXPECT_EQ(tree_of(game),
+            "DATA/\n"
+            "DATA/LEVEL1.DAT level one\n"
+            "DATA/LEVEL2.DAT level two\n"
+            "DATA/MAPS/\n"
+            "DATA/level3.dat level three\n"
+            "DATA/longname.level long\n"
+            "README.TXT readme\n"
+            "SAVES/\n"
+            "SAVES/Slot1.Sav saved at level 2\n");
+  EXPECT_EQ(file_contents((outside / "OUTSIDE.TXT").string()), "outside\n");
+}
 
 }  // namespace

@@ -47,6 +47,7 @@ struct Feed {
 };
 
 const Rectangle whole{0, 0, width, height};
+const Rectangle text_whole{0, 0, picture::text_picture_width, picture::text_picture_height};
 
 // Stripes of every index under a palette in which every register differs.
 picture::Frame pattern() {
@@ -81,11 +82,29 @@ picture::Frame turned_round(picture::Frame frame) {
   return frame;
 }
 
-// A text screen with something in the video window, which it does not show.
+// Text mode as a mode switch leaves it: blank, black, no cursor.
+picture::Frame blank_text_screen() {
+  picture::Frame frame;
+  frame.mode = machine::text_mode;
+  for (int cell = 0; cell < machine::text_columns * machine::text_rows; ++cell) {
+    frame.cells[cell * 2] = ' ';
+    frame.cells[cell * 2 + 1] = 0x07;
+  }
+  return frame;
+}
+
+// A text screen with something in the video window, which it does not show:
+// characters in two of the palette's colours, as the attribute colours pick them.
 picture::Frame text_screen(uint8_t junk) {
   picture::Frame frame = pattern();
   frame.mode = machine::text_mode;
   frame.pixels.fill(junk);
+  for (int cell = 0; cell < machine::text_columns * machine::text_rows; ++cell) {
+    frame.cells[cell * 2] = static_cast<uint8_t>('A' + cell % 26);
+    frame.cells[cell * 2 + 1] = 0x1E;
+  }
+  frame.attribute_colours[1] = 40;
+  frame.attribute_colours[14] = 200;
   return frame;
 }
 
@@ -144,6 +163,8 @@ std::vector<Fed> frames_at(std::initializer_list<std::pair<picture::Frame, milli
 }
 
 Rectangle bounds_of_change(const picture::RgbPicture& before, const picture::RgbPicture& after) {
+  int width = after.width();
+  int height = after.height();
   int left = width, top = height, right = -1, bottom = -1;
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
@@ -155,6 +176,42 @@ Rectangle bounds_of_change(const picture::RgbPicture& before, const picture::Rgb
     }
   }
   return right < 0 ? Rectangle{} : Rectangle{left, top, right - left + 1, bottom - top + 1};
+}
+
+bool blank_text(const picture::Frame& frame) {
+  if (!frame.text()) return false;
+  picture::RgbPicture shot;
+  picture::to_rgb(frame, shot);
+  return std::all_of(shot.data(), shot.data() + shot.size(), [](uint32_t colour) { return colour == 0; });
+}
+
+// The fed frame whose picture the step shows: the last before its middle.
+size_t fed_before_step(const Feed& feed, int64_t number) {
+  size_t fed = 0;
+  while (fed + 1 < feed.frames.size() && feed.frames[fed + 1].time < number * step + step / 2) ++fed;
+  return fed;
+}
+
+// The frame as a recording's canvas shows it: as a shot does on a canvas of its
+// size; mode 13h's pixels doubled and centred between black bars on text
+// mode's; on mode 13h's, text mode's every 2.25th dot of every other line.
+picture::RgbPicture on_canvas(const picture::Frame& frame, int width, int height) {
+  picture::RgbPicture shot;
+  picture::to_rgb(frame, shot);
+  if (shot.width() == width) return shot;
+  picture::RgbPicture canvas(width, height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      uint32_t& dot = canvas[row * width + column];
+      if (frame.text()) {
+        dot = shot[2 * row * shot.width() + column * 9 / 4];
+      } else {
+        int x = column - (width - 2 * shot.width()) / 2;
+        dot = x >= 0 && x < 2 * shot.width() ? shot[row / 2 * shot.width() + x / 2] : 0;
+      }
+    }
+  }
+  return canvas;
 }
 
 // What a case expects on top of what every recording must be; empty lists are not checked.
@@ -173,14 +230,20 @@ struct Expected {
 // ones; the GIF loops and lasts until the end.
 void expect_recording(const Gif& gif, const Feed& feed, const Expected& expected = {}) {
   ASSERT_FALSE(gif.images.empty());
+  // The canvas is the size of the first picture that shows something, as the
+  // screen showed it: a blank text screen before it does not decide.
+  size_t deciding = fed_before_step(feed, 0);
+  while (deciding + 1 < feed.frames.size() && blank_text(feed.frames[deciding].frame)) ++deciding;
+  bool text_canvas = feed.frames[deciding].frame.text() && !blank_text(feed.frames[deciding].frame);
+  const int width = text_canvas ? picture::text_picture_width : picture::picture_width;
+  const int height = text_canvas ? picture::text_picture_height : picture::picture_height;
   EXPECT_EQ(gif.width, width);
   EXPECT_EQ(gif.height, height);
   EXPECT_TRUE(gif.loops_for_ever);
 
-  // A recording keeps mode 13h's size, and shows text mode as black.
   std::vector<picture::RgbPicture> shown(feed.frames.size());
   for (size_t number = 0; number < feed.frames.size(); ++number) {
-    if (!feed.frames[number].frame.text()) picture::to_rgb(feed.frames[number].frame, shown[number]);
+    shown[number] = on_canvas(feed.frames[number].frame, width, height);
   }
   // Each fed frame's first look-alike, so that steps compare numbers.
   std::vector<size_t> look(feed.frames.size());
@@ -200,8 +263,8 @@ void expect_recording(const Gif& gif, const Feed& feed, const Expected& expected
     return number;
   };
 
-  auto canvas = std::make_unique<picture::RgbPicture>();
-  auto before = std::make_unique<picture::RgbPicture>();
+  auto canvas = std::make_unique<picture::RgbPicture>(width, height);
+  auto before = std::make_unique<picture::RgbPicture>(width, height);
   microseconds start{0};
   std::vector<int> delays;
   std::vector<bool> own_colours;
@@ -217,7 +280,7 @@ void expect_recording(const Gif& gif, const Feed& feed, const Expected& expected
     EXPECT_EQ(image.delay % 2, 0);
     EXPECT_EQ(image.own_colours, image.colours != gif.global);
     if (number == 0) {
-      EXPECT_EQ(image.area, whole);
+      EXPECT_EQ(image.area, (Rectangle{0, 0, width, height}));
       EXPECT_FALSE(image.own_colours);
     }
     ASSERT_GE(image.area.left, 0);
@@ -249,7 +312,8 @@ void expect_recording(const Gif& gif, const Feed& feed, const Expected& expected
       EXPECT_LE(std::chrono::abs(feed.frames[began].time - start), milliseconds(10));
     }
     const picture::Frame& fed = feed.frames[began].frame;
-    if (fed.mode == machine::graphics_mode) {
+    // Where the canvas is mode 13h's own, each pixel's index too.
+    if (fed.mode == machine::graphics_mode && width == picture::picture_width) {
       EXPECT_EQ(image.colours, colours_of(fed));
       int wrong_indices = 0;
       for (int row = 0; row < image.area.height; ++row) {
@@ -352,15 +416,33 @@ TEST(GifRecorder, RecordsWhatEachStepShowed) {
                      milliseconds(120)};
        },
        {{8, 4}, {}, {whole, square}}},
-      {"text mode shows black",
+      {"text mode first: its characters as shots show them, mode 13h doubled between black bars",
        [] {
          return Feed{frames_at({{text_screen(0), milliseconds(0)},
-                                {pattern(), milliseconds(100)},
+                                {with_palette_entry(pattern(), 0, {0, 0, 0}), milliseconds(100)},
                                 {text_screen(5), milliseconds(300)},
                                 {text_screen(9), milliseconds(350)}}),
                      milliseconds(500)};
        },
-       {{10, 20, 20}, {false, true, false}, {whole, whole, whole}}},
+       {{10, 20, 20}, {false, true, false}, {text_whole, text_whole, text_whole}}},
+      {"a blank text screen first waits for the picture that decides the canvas",
+       [] {
+         return Feed{frames_at({{blank_text_screen(), milliseconds(0)}, {text_screen(0), milliseconds(100)}}),
+                     milliseconds(200)};
+       },
+       {{10, 10}, {}, {text_whole, text_whole}}},
+      {"a blank text screen before mode 13h keeps mode 13h's canvas",
+       [] {
+         return Feed{frames_at({{blank_text_screen(), milliseconds(0)}, {pattern(), milliseconds(100)},
+                                {blank_text_screen(), milliseconds(200)}}),
+                     milliseconds(300)};
+       },
+       {{10, 10, 10}, {}, {whole, whole, whole}}},
+      {"mode 13h first: text mode shown on its canvas",
+       [] {
+         return Feed{frames_at({{pattern(), milliseconds(0)}, {text_screen(0), milliseconds(100)}}), milliseconds(200)};
+       },
+       {{10, 10}, {false, false}, {whole, whole}}},
       {"the last picture is kept however short",
        [] {
          return Feed{frames_at({{pattern(), milliseconds(0)}, {with_square(pattern(), {0, 0, 5, 5}, 0), milliseconds(995)}}),

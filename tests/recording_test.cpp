@@ -18,6 +18,7 @@
 #include "support/gif_reading.h"
 #include "support/output_files.h"
 #include "support/program_run.h"
+#include "support/text_screen.h"
 
 namespace {
 
@@ -286,9 +287,62 @@ TEST(Recording, TheScriptStartsAndStopsRecordings) {
     if (recording.last < tokens.size()) {
       EXPECT_EQ(mismatch(gif, player, read_dump(tokens[recording.last].substr(5))), "") << "the last image";
     } else {
-      EXPECT_TRUE(all_black(player.canvas())) << "the last image";
+      // Text mode after the mode switch on mode 13h's canvas: blank but for
+      // the cursor's underline in the top left cell (every other line, every 2.25th dot).
+      const picture::RgbPicture& canvas = player.canvas();
+      EXPECT_FALSE(all_black(canvas)) << "no cursor in the last image";
+      for (int offset = 0; offset < static_cast<int>(canvas.size()); ++offset) {
+        bool in_first_cell = offset / canvas.width() < 8 && offset % canvas.width() < 4;
+        if (!in_first_cell) ASSERT_EQ(canvas[offset], 0u) << "the last image at " << offset;
+      }
     }
   }
+}
+
+// A program that starts in text mode, recorded whole: text mode's 720 × 400
+// as shots show it, and mode 13h's picture doubled and centred between black bars.
+TEST(Recording, TextModeShowsAsShotsDoAndMode13hLiesBetweenBlackBars) {
+  std::string path = scratch_path("menu.gif");
+  std::string cells_path = scratch_path("menu.text");
+  std::vector<std::string> tokens = {"wait:100", "text:" + cells_path, "wait:40", "1", "wait:40",
+                                     "dump:" + scratch_path("pictures.dump"), "x", "wait:40", "esc"};
+  ProgramRun run = run_program("menu", joined(tokens), with(at_386, {{"VGA_RECORD", path}}));
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  Gif gif = decode_gif(path);
+  ASSERT_EQ(gif.width, picture::text_picture_width);
+  ASSERT_EQ(gif.height, picture::text_picture_height);
+  GifPlayer player(gif);
+  auto play_to_token = [&](size_t index) {
+    microseconds at = time_of_token("menu", tokens, index);
+    int64_t last_step = (at - step / 2 - microseconds(1)) / step;
+    return player.play_to(last_step * step);
+  };
+
+  // The menu's cells; the cursor's cell may differ, as the cells do not say where it is.
+  ASSERT_TRUE(play_to_token(1));
+  std::vector<uint32_t> menu = text_picture(read_cells(cells_path), TextLook{});
+  std::vector<int> differing_cells;
+  for (int offset = 0; offset < text_width * text_height; ++offset) {
+    if (player.canvas()[offset] == menu[offset]) continue;
+    int cell = offset / text_width / 16 * 80 + offset % text_width / 9;
+    if (std::find(differing_cells.begin(), differing_cells.end(), cell) == differing_cells.end()) {
+      differing_cells.push_back(cell);
+    }
+  }
+  EXPECT_LE(differing_cells.size(), 1u) << "the menu differs in " << differing_cells.size() << " cells";
+
+  ASSERT_TRUE(play_to_token(5));
+  picture::RgbPicture pictures;
+  picture::to_rgb(frame_of(read_dump(tokens[5].substr(5))), pictures);
+  int wrong = 0;
+  for (int row = 0; row < text_height; ++row) {
+    for (int column = 0; column < text_width; ++column) {
+      int x = column - 40;
+      uint32_t expected = x >= 0 && x < 640 ? pictures[row / 2 * picture::picture_width + x / 2] : 0;
+      wrong += player.canvas()[row * text_width + column] != expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "dots other than mode 13h's picture doubled between black bars";
 }
 
 TEST(Recording, ARecordingThatCannotBeWrittenEndsTheRunWithOneLine) {

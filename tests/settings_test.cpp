@@ -364,6 +364,7 @@ TEST(Options, StandForTheVariablesAndWinOverThem) {
     Environment bad_variable = {{"VGA_TIME", "0"}, {c.variable, c.bad_value}};
     ProgramRun by_variable = run_program("picshow", keys, with_variable);
     ProgramRun by_option = run_program("picshow", keys, without_variable, {option});
+    ProgramRun by_reserved_option = run_program("picshow", keys, without_variable, {"--vga-" + option.substr(2)});
     ProgramRun over_variable = run_program("picshow", keys, bad_variable, {option});
     ProgramRun bad_alone = run_program("picshow", keys, bad_variable);
     EXPECT_EQ(by_variable.status, 0) << by_variable.error_output;
@@ -372,6 +373,7 @@ TEST(Options, StandForTheVariablesAndWinOverThem) {
     EXPECT_EQ(bad_alone.status, 2);
     EXPECT_FALSE(by_variable.trace.empty());
     EXPECT_EQ(by_option.trace, by_variable.trace);
+    EXPECT_EQ(by_reserved_option.trace, by_variable.trace);
     EXPECT_EQ(over_variable.trace, by_variable.trace);
   }
 
@@ -406,6 +408,11 @@ TEST(Options, UnknownOrIncompleteOnesStopTheRunWithOneLine) {
       {{"--display=crt"},
        "--display: unknown display 'crt'; choose one of " + platform::joined_display_names()},
       {{"--trace="}, "--trace: an empty path; give a file to write"},
+      // The reserved form is named as it was given.
+      {{"--vga-cpu=fast"},
+       "--vga-cpu: not a speed 'fast'; use max, 8086, 286, 386, 486 or a number of emulated cycles "
+       "per millisecond"},
+      {{"--vga-bogus"}, "unknown option '--vga-bogus'; --help lists the options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -418,7 +425,7 @@ TEST(Options, UnknownOrIncompleteOnesStopTheRunWithOneLine) {
 
 TEST(Options, HelpAndVersionSayTheirPieceWithoutRunningTheProgram) {
   // A bad setting does not stand in the way.
-  for (const char* help : {"--help", "-h"}) {
+  for (const char* help : {"--help", "-h", "--vga-help"}) {
     ProgramRun run = run_program("picshow", "a esc x", {{"VGA_CPU", "fast"}}, {help});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.error_output, "");

@@ -1070,17 +1070,44 @@ TEST(TerminalDisplay, EveryWayOutGivesTheTerminalBack) {
   }
 }
 
-TEST(TerminalDisplay, ADosProgramsTextFollowsOnceTheDisplayHasClosed) {
-  // The terminal display draws on standard output, so what the program
-  // writes to its console waits there until the display has given it back.
-  PaneRun run("dosfunc", {{"VGA_DISPLAY", "terminal"}, {"VGA_KEYS", "y"}, {"VGA_TIME", "760000000"}, {"TZ", "UTC"}});
+TEST(TerminalDisplay, ADisplayedRunLeavesTheShellAsItFoundItUnlessACopyIsAskedFor) {
+  // The terminal display draws on standard output, so a copy of what the
+  // program writes to its console, when asked for, waits there until the
+  // display has given it back.
+  struct Case {
+    const char* copy;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {"before the program", ""}},
+      {"on", {"before the program", "Hello from DOS", "1994-1-31 7:6:40", "2 mouse buttons", "y", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copy);
+    PaneRun run("dosfunc", {{"VGA_DISPLAY", "terminal"}, {"VGA_KEYS", "y"}, {"VGA_TIME", "760000000"}, {"TZ", "UTC"},
+                            {"VGA_CONSOLE_COPY", c.copy}});
+    Tmux tmux(80, 24, run);
+    ASSERT_TRUE(eventually([&] { return run.ended(); })) << "the program did not end";
+    EXPECT_EQ(run.status(), "3\n");
+    EXPECT_EQ(file_contents(run.path("modes.after")), file_contents(run.path("modes.before")));
+    ScreenModel screen = tmux.screen();
+    for (size_t row = 0; row < c.lines.size(); ++row) EXPECT_EQ(screen.text(static_cast<int>(row)), c.lines[row]);
+  }
+}
+
+TEST(TerminalDisplay, AHeadlessCopyToATerminalShowsCodePage437AsTheScreenDoes) {
+  // The menu's frame is drawn in code page 437's line characters, which a
+  // UTF-8 terminal shows only as their Unicode forms.
+  PaneRun run("menu", {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", "3"}});
   Tmux tmux(80, 24, run);
   ASSERT_TRUE(eventually([&] { return run.ended(); })) << "the program did not end";
-  EXPECT_EQ(run.status(), "3\n");
-  EXPECT_EQ(file_contents(run.path("modes.after")), file_contents(run.path("modes.before")));
-  ScreenModel screen = tmux.screen();
-  const std::vector<std::string> lines = {"before the program", "Hello from DOS", "1994-1-31 7:6:40", "2 mouse buttons", "y"};
-  for (size_t row = 0; row < lines.size(); ++row) EXPECT_EQ(screen.text(static_cast<int>(row)), lines[row]);
+  EXPECT_EQ(run.status(), "0\n");
+  // The pane's first row after the shell's line holds the copy's first 80 bytes, checked in as the program wrote them.
+  std::string copy = file_contents(std::string(GOLDEN_DIR) + "/menu.out").substr(0, 80);
+  std::string shown;
+  for (char byte : copy) shown += utf8(machine::screen_character(static_cast<uint8_t>(byte)));
+  EXPECT_NE(shown.find("MENU.C  -  a menu of the time\u2554\u2550\u2550"), std::string::npos) << shown;
+  EXPECT_EQ(tmux.screen().text(1), shown);
 }
 
 TEST(TerminalDisplay, PauseHoldsTheProgramAndItsPictureUntilResumed) {
@@ -1135,7 +1162,8 @@ TEST(TerminalDisplay, HostKeysChangeTheSpeedMuteShootRecordAndPassThePrefixOn) {
     EXPECT_TRUE(shown) << "the status line is '" << tmux.screen().text(29) << "', not '" << text << "'";
   };
   const std::string dash = " \u2014 ";
-  status_line_is("facepair" + dash + "386 (33000 cycles/ms)");
+  // For a newcomer's first seconds the line says how to quit and how to see the keys.
+  status_line_is(std::string("Ctrl-] q quit \u00b7 Ctrl-] ? keys") + dash + "facepair" + dash + "386 (33000 cycles");
 
   struct Step {
     std::string keys;
@@ -1149,6 +1177,9 @@ TEST(TerminalDisplay, HostKeysChangeTheSpeedMuteShootRecordAndPassThePrefixOn) {
       {"C-] = C-] + C-] +", "facepair" + dash + "max speed"},
       {"C-] m", "facepair" + dash + "max speed" + dash + "muted"},
       {"C-] x", display::terminal_host_key_help().substr(0, 60)},
+      {"C-] -", "facepair" + dash + "486 (66000 cycles/ms)" + dash + "muted"},
+      {"C-] ?", display::terminal_host_key_help().substr(0, 60)},
+      {"C-] +", "facepair" + dash + "max speed" + dash + "muted"},
       {"C-] s", "screenshot: facepair-1.png"},
       {"C-] r", "recording: facepair-1.gif"},
       {"C-] R", "recording stopped: facepair-1.gif"},

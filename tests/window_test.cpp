@@ -1167,16 +1167,21 @@ TEST_F(Window, ADosProgramShowsWhatItShowsHeadlessAndPrintsAsItRuns) {
   // A program built by tools/dos-cc, checked in headless (dos_programs_test):
   // in the window, with its traps beside the window's own, it draws the same.
   Dump golden = read_dump(std::string(GOLDEN_DIR) + "/genint.dump");
-  WindowRun run("genint");
-  ASSERT_TRUE(run.wait_for_window());
-  EXPECT_EQ(run.wait_until_shown([&](const Image& grab) {
-    return picture_mismatch(grab, golden, false, Palette::the_dumps);
-  }), "");
-  // What its teletype drew is on standard output already.
-  EXPECT_EQ(run.standard_output(), "OK");
-  run.type({"x"});
-  EXPECT_EQ(run.wait_for_exit(), 0);
-  EXPECT_EQ(run.traced("getch"), "120 ");
+  // Shown in the window, the console's text leaves standard output alone unless a copy is asked for.
+  for (std::string copy : {"on", ""}) {
+    SCOPED_TRACE(copy);
+    WindowRun run("genint", {{"VGA_CONSOLE_COPY", copy}});
+    ASSERT_TRUE(run.wait_for_window());
+    EXPECT_EQ(run.wait_until_shown([&](const Image& grab) {
+      return picture_mismatch(grab, golden, false, Palette::the_dumps);
+    }), "");
+    // What its teletype drew is on standard output already.
+    EXPECT_EQ(run.standard_output(), copy == "on" ? "OK" : "");
+    run.type({"x"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    EXPECT_EQ(run.traced("getch"), "120 ");
+    EXPECT_EQ(run.standard_output(), copy == "on" ? "OK" : "");
+  }
 }
 
 TEST_F(Window, TheFlashGuardKeepsPicshowAtFullSpeedToThreeFlashesASecond) {
@@ -1283,7 +1288,8 @@ TEST_F(Window, TheFlashGuardHoldsALargeStrobingSquareToThreeFlashesASecondAndLea
 }
 
 TEST_F(Window, PaintsWhereThePointerIsPressedAndShowsTheDriversArrow) {
-  WindowRun run("paint");
+  // With the console's copy, where paint says what it drew.
+  WindowRun run("paint", {{"VGA_CONSOLE_COPY", "on"}});
   ASSERT_TRUE(run.wait_for_window());
   std::optional<Image> first = run.grab();
   ASSERT_TRUE(first);

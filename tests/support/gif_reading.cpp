@@ -94,6 +94,7 @@ std::array<uint32_t, 256> colours_of(const picture::Frame& frame) {
 }
 
 GifPlayer::GifPlayer(const Gif& gif) : gif_(gif) {
+  canvas_->resize(gif.width, gif.height);
   if (!gif.images.empty()) lay(0);
 }
 
@@ -112,7 +113,7 @@ void GifPlayer::lay(size_t number) {
   const GifImage& image = gif_.images[number];
   for (int row = 0; row < image.area.height; ++row) {
     for (int column = 0; column < image.area.width; ++column) {
-      (*canvas_)[(image.area.top + row) * picture::picture_width + image.area.left + column] =
+      (*canvas_)[(image.area.top + row) * gif_.width + image.area.left + column] =
           image.colours[image.indices[row * image.area.width + column]];
     }
   }

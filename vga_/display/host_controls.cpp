@@ -95,6 +95,11 @@ std::string terminal_host_key_help() {
   return help + std::string(terminal_prefix_name) + " itself";
 }
 
+std::string terminal_first_hint() {
+  return terminal_host_key_name(HostAction::quit) + " quit · " + std::string(terminal_prefix_name) + " " +
+         terminal_keys_key + " keys";
+}
+
 std::string window_host_key_name(HostAction action) {
   for (const HostKey& host_key : host_keys) {
     if (host_key.action == action) return std::string(host_key.window_name);

@@ -34,6 +34,8 @@ struct HostKey {
 // the program the key itself; with any other key it shows the host keys.
 inline constexpr uint8_t terminal_prefix = 0x1D;
 inline constexpr std::string_view terminal_prefix_name = "Ctrl-]";
+// The key after the prefix that is named for showing the host keys.
+inline constexpr char terminal_keys_key = '?';
 
 // Every host key. A person who leaves (the quit key, closing the window) ends
 // the run at once with person_left_status.
@@ -104,6 +106,9 @@ class HostControls {
 
 // The terminal's host keys in one line, for its status line.
 std::string terminal_host_key_help();
+// What the terminal's status line adds for a newcomer's first seconds:
+// "Ctrl-] q quit · Ctrl-] ? keys".
+std::string terminal_first_hint();
 
 // The keys of an action, as the window and as the terminal name them.
 std::string window_host_key_name(HostAction action);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace machine {
@@ -23,5 +24,8 @@ struct Utf8Character {
   std::optional<char32_t> code_point;
 };
 Utf8Character first_utf8_character(std::string_view text);
+
+// Appends a character of the Basic Multilingual Plane, every one the PC shows, in UTF-8.
+void append_utf8(std::string& out, char32_t character);
 
 }  // namespace machine

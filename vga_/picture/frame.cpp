@@ -95,18 +95,19 @@ void mask_pointer_cell(const machine::Pointer& pointer, Frame& frame) {
   cell[1] = static_cast<uint8_t>((cell[1] & pointer.screen_mask >> 8) ^ pointer.cursor_mask >> 8);
 }
 
-void draw_text(const Frame& frame, RgbPicture& picture) {
-  picture.resize(text_picture_width, text_picture_height);
-  std::array<uint32_t, 16> colours = attribute_screen_colours(frame);
+// Text mode's dots, each the colour of its attribute colour in colours: a
+// screen colour or a DAC register.
+template <typename Dot>
+void draw_text(const Frame& frame, const std::array<Dot, 16>& colours, Dot* picture) {
   for (int cell = 0; cell < text_cells; ++cell) {
     uint8_t character = frame.cells[cell * 2];
     auto [ink, paper, foreground] = cell_colours(frame, frame.cells[cell * 2 + 1]);
     bool cursor_here = cell == frame.cursor_cell && frame.cursor_shown;
     const uint8_t* glyph = &machine::font_8x16[character * cell_height];
-    uint32_t* top_left = picture.data() + (cell / machine::text_columns) * cell_height * text_picture_width +
-                         (cell % machine::text_columns) * cell_width;
+    Dot* top_left = picture + (cell / machine::text_columns) * cell_height * text_picture_width +
+                    (cell % machine::text_columns) * cell_width;
     for (int line = 0; line < cell_height; ++line) {
-      uint32_t* dots = top_left + line * text_picture_width;
+      Dot* dots = top_left + line * text_picture_width;
       // The cursor takes its lines whole, in the attribute's foreground.
       if (cursor_here && line >= frame.cursor_first_line && line <= frame.cursor_last_line) {
         std::fill_n(dots, cell_width, colours[foreground]);
@@ -136,6 +137,10 @@ CellColours cell_colours(const Frame& frame, uint8_t attribute) {
   return {hidden ? background : foreground, background, foreground};
 }
 
+void to_text_registers(const Frame& frame, std::span<uint8_t, text_picture_width * text_picture_height> dots) {
+  draw_text(frame, frame.attribute_colours, dots.data());
+}
+
 void capture_frame(const machine::VideoAdapter& video, Frame& frame) {
   frame.mode = video.mode();
   for (int index = 0; index < 256; ++index) frame.palette[index] = video.dac_register(static_cast<uint8_t>(index));
@@ -160,7 +165,8 @@ void capture_frame(const machine::VideoAdapter& video, Frame& frame) {
 
 void to_rgb(const Frame& frame, RgbPicture& picture) {
   if (frame.text()) {
-    draw_text(frame, picture);
+    picture.resize(text_picture_width, text_picture_height);
+    draw_text(frame, attribute_screen_colours(frame), picture.data());
     return;
   }
   picture.resize(picture_width, picture_height);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "machine/vga.h"
@@ -108,5 +109,7 @@ class RgbPicture {
 // frames says, mode 13h's pixels as the DAC sees them through its pixel mask.
 void capture_frame(const machine::VideoAdapter& video, Frame& frame);
 void to_rgb(const Frame& frame, RgbPicture& picture);
+// A text mode frame's 720 × 400 dots as the DAC registers they show, rows top first.
+void to_text_registers(const Frame& frame, std::span<uint8_t, text_picture_width * text_picture_height> dots);
 
 }  // namespace picture

@@ -19,8 +19,11 @@ struct Frame;
 // picture that shows the same colours as the one before lengthens its frame.
 // Every frame after the first holds only the rectangle whose colours changed,
 // laid over the frame before; a frame whose palette differs from the first
-// frame's carries its own colour table. Text mode shows as black. The GIF
-// loops for ever.
+// frame's carries its own colour table. The canvas is text mode's 720 × 400
+// dots when the first frame is a text screen with characters on it, else mode
+// 13h's 320 × 200 pixels: on text mode's, mode 13h is doubled and centred
+// between black bars; on mode 13h's, text mode shows every 2.25th dot of every
+// other line. Other modes show black. The GIF loops for ever.
 class GifRecorder {
  public:
   // An unfinished recording leaves the path as it was.

@@ -2,11 +2,14 @@
 // tools/dos-cc, which gets them ready (tools/dos_source) to be started here.
 
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "dos/power_on.h"
 #include "dos/services.h"
 #include "dos/standard_streams.h"
 #include "platform/process.h"
+#include "platform/settings.h"
 #include "platform/startup.h"
 
 // The program's main, however it was declared, called with the command line.
@@ -36,8 +39,17 @@ void prepare() {
 }  // namespace
 
 int main(int count, char** values) {
-  argument_count = count;
+  // The command line is the program's own but for the platform's reserved
+  // options (--vga-cpu=386), which are taken off it before the program sees it.
+  std::vector<std::string_view> platform_options;
   arguments = values;
-  // The command line is the program's own: the platform takes only the VGA_ variables.
-  return platform::start({run_program, prepare}, {});
+  for (int index = 0; index < count; ++index) {
+    if (index > 0 && platform::platform_argument(values[index])) {
+      platform_options.emplace_back(values[index]);
+    } else {
+      values[argument_count++] = values[index];
+    }
+  }
+  values[argument_count] = nullptr;
+  return platform::start({run_program, prepare}, platform_options);
 }

@@ -55,7 +55,9 @@ std::string help_text(std::string_view program) {
   std::string name(program);
   std::string text = "Usage: " + name + " [OPTION]...\n" + name +
                      " on an emulated VGA PC: in a window, in a terminal, or headless.\n"
-                     "Other arguments are the program's, which it ignores.\n\n"
+                     "Other arguments are the program's, which it ignores.\n"
+                     "Each option may also start with --vga- (--vga-cpu=386, --vga-help): a program\n"
+                     "built by tools/dos-cc takes only that form and keeps its other arguments.\n\n"
                      "Settings, as options or as environment variables (an option wins):\n";
   for (const SettingEntry& entry : setting_entries()) {
     text += "  " + std::string(entry.option) + "=" + std::string(entry.value_form) + ", " +
@@ -66,7 +68,8 @@ std::string help_text(std::string_view program) {
       "  --version\n      the version\n\n"
       "Host keys, which the program never sees:\n" +
       host_key_lines() + "  In the terminal " + std::string(display::terminal_prefix_name) +
-      " twice types it for the program.\n\n"
+      " twice types it for the program,\n  and " +
+      std::string(display::terminal_prefix_name) + " " + display::terminal_keys_key + " shows these keys.\n\n"
       "Key-script tokens, separated by white space:\n"
       "  esc enter space tab backspace up down left right home end pgup pgdn insert\n"
       "  delete f1...f12 ctrl-a...ctrl-z ctrl-break, or one printable character;\n"

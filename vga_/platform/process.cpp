@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "machine/code_page_437.h"
 #include "machine/processor.h"
 #include "platform/recording.h"
 #include "platform/settings.h"
@@ -165,11 +166,38 @@ void end_on_library_exit(int status) {
 
 void fail(const std::string& message) { end_run(setting_error_status, false, message); }
 
+namespace {
+
+// The characters of code page 437 as the screen shows them, but for the
+// control codes that the console carries out and a terminal carries out alike.
+std::string shown_on_terminal(std::string_view text) {
+  std::string shown;
+  for (char byte : text) {
+    if (byte == '\a' || byte == '\b' || byte == '\t' || byte == '\n' || byte == '\r') {
+      shown += byte;
+    } else {
+      machine::append_utf8(shown, machine::screen_character(static_cast<uint8_t>(byte)));
+    }
+  }
+  return shown;
+}
+
+void write_program_text_out(std::string_view text) {
+  static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
+  if (to_terminal) {
+    write_out(shown_on_terminal(text));
+  } else {
+    write_out(text);
+  }
+}
+
+}  // namespace
+
 void write_program_text(std::string_view text) {
   if (text_held) {
     held_text += text;
   } else {
-    write_out(text);
+    write_program_text_out(text);
   }
 }
 
@@ -177,7 +205,7 @@ void hold_program_text() { text_held = true; }
 
 void release_program_text() {
   text_held = false;
-  write_out(held_text);
+  write_program_text_out(held_text);
   held_text.clear();
 }
 

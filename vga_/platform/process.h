@@ -46,7 +46,9 @@ int caught_ending_signal();
 [[noreturn]] void end_by_signal(int signal_number);
 
 // The text the program writes to its console goes to standard output, held
-// back while a display draws there and written once it has closed.
+// back while a display draws there and written once it has closed. To a
+// terminal, code page 437 is written as the characters the screen shows, in
+// UTF-8; to a file or a pipe the bytes go as the program wrote them.
 void write_program_text(std::string_view text);
 void hold_program_text();
 void release_program_text();

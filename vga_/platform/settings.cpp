@@ -164,12 +164,16 @@ void refuse_recordings(const Settings& settings) {
 }
 #endif
 
-void read_flash_guard(Settings& settings, std::string_view name, std::string_view value) {
-  std::string guard = lower_case(trimmed(value));
-  if (guard != "on" && guard != "off") {
+bool read_on_or_off(std::string_view name, std::string_view value) {
+  std::string word = lower_case(trimmed(value));
+  if (word != "on" && word != "off") {
     throw setting_error(name, "neither on nor off " + quoted(trimmed(value)) + "; use on or off");
   }
-  settings.flash_guard = guard == "on";
+  return word == "on";
+}
+
+void read_flash_guard(Settings& settings, std::string_view name, std::string_view value) {
+  settings.flash_guard = read_on_or_off(name, value);
 }
 
 void read_latency_log(Settings& settings, std::string_view name, std::string_view value) {
@@ -178,6 +182,10 @@ void read_latency_log(Settings& settings, std::string_view name, std::string_vie
 
 void read_record(Settings& settings, std::string_view name, std::string_view value) {
   settings.record_path = read_path(name, value);
+}
+
+void read_console_copy(Settings& settings, std::string_view name, std::string_view value) {
+  settings.console_copy = read_on_or_off(name, value);
 }
 
 constexpr std::array entries = {
@@ -198,16 +206,30 @@ constexpr std::array entries = {
     SettingEntry{"VGA_LATENCY_LOG", "--latency-log", "FILE",
                  "the window logs each key's time to the screen, in milliseconds", read_latency_log},
     SettingEntry{"VGA_RECORD", "--record", "FILE", "records the whole run as an animated GIF", read_record},
+    SettingEntry{"VGA_CONSOLE_COPY", "--console-copy", "on|off",
+                 "the program's console text also on standard output; unset, only headless", read_console_copy},
 };
 
 }  // namespace
 
 std::span<const SettingEntry> setting_entries() { return entries; }
 
+std::optional<std::string_view> platform_argument(std::string_view argument) {
+  if (!argument.starts_with(reserved_option_prefix)) return std::nullopt;
+  return argument.substr(reserved_option_prefix.size());
+}
+
 CommandLine read_command_line(std::span<const std::string_view> arguments) {
   CommandLine command_line;
-  for (std::string_view argument : arguments) {
-    if (!argument.starts_with('-')) continue;
+  for (std::string_view given : arguments) {
+    if (!given.starts_with('-')) continue;
+    // --vga-cpu=386 is --cpu=386; a message names the option as it was given.
+    std::string spelled;
+    std::string_view argument = given;
+    if (std::optional<std::string_view> rest = platform_argument(given)) {
+      spelled = "--" + std::string(*rest);
+      argument = spelled;
+    }
     if (argument == "--help" || argument == "-h") {
       command_line.help = true;
       continue;
@@ -218,13 +240,17 @@ CommandLine read_command_line(std::span<const std::string_view> arguments) {
     }
     size_t equals = argument.find('=');
     std::string_view option = argument.substr(0, equals);
+    std::string_view given_option = given.substr(0, given.find('='));
     auto entry =
         std::find_if(entries.begin(), entries.end(), [&](const SettingEntry& named) { return named.option == option; });
-    if (entry == entries.end()) throw SettingError("unknown option " + quoted(option) + "; --help lists the options");
-    if (equals == std::string_view::npos) {
-      throw setting_error(option, "give its value, as in " + std::string(option) + "=" + std::string(entry->value_form));
+    if (entry == entries.end()) {
+      throw SettingError("unknown option " + quoted(given_option) + "; --help lists the options");
     }
-    command_line.values.emplace_back(&*entry, std::string(argument.substr(equals + 1)));
+    if (equals == std::string_view::npos) {
+      throw setting_error(given_option, "give its value, as in " + std::string(given_option) + "=" +
+                                            std::string(entry->value_form));
+    }
+    command_line.values.push_back({&*entry, std::string(given_option), std::string(argument.substr(equals + 1))});
   }
   return command_line;
 }
@@ -234,9 +260,9 @@ Settings read_settings(SettingLookup lookup, const CommandLine& command_line) {
   for (const SettingEntry& entry : entries) {
     // The last one given counts.
     auto given = std::find_if(command_line.values.rbegin(), command_line.values.rend(),
-                              [&](const auto& value) { return value.first == &entry; });
+                              [&](const GivenOption& value) { return value.entry == &entry; });
     if (given != command_line.values.rend()) {
-      entry.read(settings, entry.option, given->second);
+      entry.read(settings, given->option, given->value);
     } else if (const char* value = lookup(std::string(entry.variable).c_str())) {
       entry.read(settings, entry.variable, value);
     }

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -59,6 +58,9 @@ struct Settings {
   std::string latency_log_path;
   // VGA_RECORD: where the whole run is recorded as a GIF; empty for no recording.
   std::string record_path;
+  // VGA_CONSOLE_COPY: whether what the program writes to its console is also
+  // written to standard output; unset, only headless.
+  std::optional<bool> console_copy;
 };
 
 // One setting, described once: its environment variable, its command-line
@@ -76,13 +78,29 @@ struct SettingEntry {
 // Every setting, in the order of the README's table and of --help.
 std::span<const SettingEntry> setting_entries();
 
+// A setting given as an option: the option as it was written, for messages.
+struct GivenOption {
+  const SettingEntry* entry;
+  std::string option;
+  std::string value;
+};
+
 // What the command line asks for before the program starts.
 struct CommandLine {
   bool help = false;
   bool version = false;
   // Settings given as options, in the order given.
-  std::vector<std::pair<const SettingEntry*, std::string>> values;
+  std::vector<GivenOption> values;
 };
+
+// Every option, --help and --version too, may also be written with this
+// prefix in place of "--" (--vga-cpu=386): the only form that a program built
+// by tools/dos-cc takes, since the rest of its command line is its own.
+inline constexpr std::string_view reserved_option_prefix = "--vga-";
+
+// The argument without the reserved prefix (cpu=386 for --vga-cpu=386), or
+// none for an argument that does not start with it.
+std::optional<std::string_view> platform_argument(std::string_view argument);
 
 // Reads the options (arguments that start with -); other arguments are the
 // program's, which it ignores. Throws SettingError for an unknown option or a

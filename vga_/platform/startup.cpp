@@ -194,7 +194,8 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
   // Beside a display the paced copy runs even at full speed: a person may pause it or change its speed.
   watches_cycles = !headless || (speed != 0 && (!settings.record_path.empty() || script_records));
   platform::catch_ending_signals();
-  host.write_text = platform::write_program_text;
+  // A display shows the console's text; the shell is left as it was unless a copy is asked for.
+  if (settings.console_copy.value_or(headless)) host.write_text = platform::write_program_text;
   if (program.prepare) {
     try {
       program.prepare();

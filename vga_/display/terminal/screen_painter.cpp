@@ -28,19 +28,6 @@ void append_number(std::string& out, int number) {
   out.append(digits, end);
 }
 
-void append_utf8(std::string& out, char32_t character) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | character >> 6);
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | character >> 12);
-    out += static_cast<char>(0x80 | (character >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
 // The colour's parameters after 38 or 48: 2 and its levels, or 5 and its index.
 void append_colour(std::string& out, ColourDepth depth, uint32_t colour) {
   if (depth == ColourDepth::xterm_256) {
@@ -123,7 +110,7 @@ class CellWriter {
   void write_character(int row, int column, char32_t character, uint32_t foreground, uint32_t background) {
     move_to(row, column);
     set_colours(character == U' ' ? foreground_ : foreground, background);
-    append_utf8(out_, character);
+    machine::append_utf8(out_, character);
     advance();
   }
 

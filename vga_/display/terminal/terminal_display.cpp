@@ -41,6 +41,9 @@ constexpr int cell_screen_width = 10;
 constexpr int cell_screen_height = 20;
 // How long a host key's word stays on a terminal with no row to spare.
 constexpr auto note_time = std::chrono::seconds(3);
+// How long the status line first says how to quit and how to see the host
+// keys, unless the person types the prefix, and so knows it, before.
+constexpr auto first_hint_time = std::chrono::seconds(6);
 
 // Whether the terminal says it takes 24-bit colour, as terminals that do set COLORTERM.
 terminal::ColourDepth colour_depth() {
@@ -97,6 +100,8 @@ class TerminalDisplay final : public Display {
   // What the status line shows now; empty for nothing.
   std::string status_line(bool spare_row, Clock::time_point now) const {
     if (now < note_until_) return note_;
+    // First, so that a narrow terminal cuts the program's name rather than the hint.
+    if (now < first_hint_until_) return terminal_first_hint() + " — " + controls_.status();
     return spare_row ? controls_.status() : std::string();
   }
   // The person's mouse over the picture, or over text mode's cells.
@@ -114,6 +119,7 @@ class TerminalDisplay final : public Display {
   bool prefix_typed_ = false;
   std::string note_;
   Clock::time_point note_until_;
+  Clock::time_point first_hint_until_ = Clock::now() + first_hint_time;
   std::optional<terminal::Terminal> terminal_{std::in_place};
   // Without an audio device each tone rings the terminal's bell once.
   std::unique_ptr<SpeakerAudio> audio_;
@@ -214,6 +220,7 @@ bool TerminalDisplay::take_host_keys(std::vector<machine::KeyPress>& keys) {
     if (!prefix_typed_) {
       if (prefix) {
         prefix_typed_ = true;
+        first_hint_until_ = {};
         note(terminal_host_key_help());
       } else {
         program_keys.push_back(key);
@@ -227,6 +234,7 @@ bool TerminalDisplay::take_host_keys(std::vector<machine::KeyPress>& keys) {
       continue;
     }
     std::optional<HostAction> action = key.is_break ? std::nullopt : terminal_host_action(key.keystroke.character);
+    // The keys' own key, and any that is no host key, shows them.
     if (!action) {
       note(terminal_host_key_help());
       continue;
