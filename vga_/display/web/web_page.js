@@ -268,28 +268,56 @@
   sessionStorage.removeItem(isolationTried);
 
   // The query string's VGA_ settings are the program's environment, and its
-  // options (?--cpu=386, ?--help) its command line.
+  // options (?--cpu=386, ?--help) its command line. A key script too long for
+  // an address comes from a file the page fetches, named by VGA_KEYS_URL.
   const query = [...new URLSearchParams(location.search)];
-  const settings = query.filter(([name]) => name.startsWith('VGA_'));
+  const keysUrlName = 'VGA_KEYS_URL';
+  const settings = query.filter(([name]) => name.startsWith('VGA_') && name !== keysUrlName);
   const options = query.filter(([name]) => name.startsWith('--')).map(([name, value]) => value ? `${name}=${value}` : name);
-  window.Module = {
-    thisProgram: program,
-    arguments: options,
-    preRun: [() => { for (const [name, value] of settings) Module.ENV[name] = value; }],
-    print: line => console.log(line),
-    printErr: say,
-    onRuntimeInitialized: start,
-    onExit: exitStatus => end(exitStatus, `${program} ended with status ${exitStatus}.`),
-    onAbort: what => end('aborted', `${program} stopped: ${what}`),
-    showPicture,
-    clearCanvas,
-    toggleFullScreen,
-    showPagePointer,
-    playSpeakerChange,
-    offerDownload,
-    wakeFrames,
-  };
-  const script = document.createElement('script');
-  script.src = `${program}.js`;
-  document.body.append(script);
+  const keysUrl = query.find(([name]) => name === keysUrlName)?.[1];
+
+  // What keeps the program from starting ends the page as a bad setting ends a run.
+  function refuse(line) {
+    say(line);
+    end(2, `${program} ended with status 2.`);
+  }
+
+  if (keysUrl === undefined) {
+    load();
+  } else if (settings.some(([name]) => name === 'VGA_KEYS') || options.some(option => /^--keys(=|$)/.test(option))) {
+    refuse(`${keysUrlName}: a key script is given in the address too; give it one way`);
+  } else {
+    fetch(new URL(keysUrl, location.href))
+      .then(response => {
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+        return response.text();
+      })
+      .then(script => {
+        settings.push(['VGA_KEYS', script]);
+        load();
+      }, error => refuse(`${keysUrlName}: cannot fetch '${keysUrl}': ${error.message}`));
+  }
+
+  function load() {
+    window.Module = {
+      thisProgram: program,
+      arguments: options,
+      preRun: [() => { for (const [name, value] of settings) Module.ENV[name] = value; }],
+      print: line => console.log(line),
+      printErr: say,
+      onRuntimeInitialized: start,
+      onExit: exitStatus => end(exitStatus, `${program} ended with status ${exitStatus}.`),
+      onAbort: what => end('aborted', `${program} stopped: ${what}`),
+      showPicture,
+      clearCanvas,
+      toggleFullScreen,
+      showPagePointer,
+      playSpeakerChange,
+      offerDownload,
+      wakeFrames,
+    };
+    const script = document.createElement('script');
+    script.src = `${program}.js`;
+    document.body.append(script);
+  }
 })();
