@@ -15,10 +15,18 @@
   // Once the run has ended, the only lines left are the runtime's own about
   // workers that its end stopped mid-step (it frees their memory before it
   // stops them): the console has them, the page keeps the run's own.
+  // While the program runs, its lines go away after a few seconds, so that
+  // they never cover its picture for good; its end shows them all again.
   let ended = false;
+  const messageSeconds = 6;
+  let messageTimer = 0;
   function say(line) {
     console.error(line);
-    if (!ended) messages.textContent += (messages.textContent ? '\n' : '') + line;
+    if (ended) return;
+    messages.textContent += (messages.textContent ? '\n' : '') + line;
+    messages.hidden = false;
+    clearTimeout(messageTimer);
+    messageTimer = setTimeout(() => { messages.hidden = !ended; }, messageSeconds * 1000);
   }
 
   // The canvas keeps one backing pixel for each device pixel, so that the
@@ -236,6 +244,8 @@
   function end(exitStatus, line) {
     running = false;
     ended = true;
+    clearTimeout(messageTimer);
+    messages.hidden = false;
     removeEventListener('keydown', keyDown, true);
     removeEventListener('keyup', keyUp, true);
     for (const type of pointerEvents) canvas.removeEventListener(type, pointerEvent);
