@@ -44,11 +44,13 @@ ensure_packages() {
   fi
 }
 
-# Configures and builds one preset, quietly unless something fails.
+# Configures and builds one preset, quietly unless something fails; further
+# arguments go to the build (--target NAME...).
 build_preset() {
   local preset=$1
+  shift
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$(nproc)"
+  cmake --build --preset "$preset" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@"
 }
 
 # The web tests' driver, as package-lock.json pins it, unless it is there already.
@@ -57,4 +59,19 @@ install_web_test_driver() {
   if [ ! "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ]; then
     (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   fi
+}
+
+# Says on standard error, before a preset's first build, that it builds once
+# and about how long that takes, so that a first run is not silent for a
+# minute: the programs take about a minute of processor time to build (native
+# or web), spread over the jobs build_preset runs.
+announce_first_build() {
+  local preset=$1
+  [ ! -f "build/$preset/CMakeCache.txt" ] || return 0
+  local cores jobs
+  cores=$(nproc)
+  jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$cores}
+  [[ "$jobs" =~ ^[0-9]+$ ]] && [ "$jobs" -gt 0 ] && [ "$jobs" -le "$cores" ] || jobs=$cores
+  echo "Building the programs ($preset preset) once, the first time: about $((60 / jobs + 5)) s with $jobs jobs;" \
+       "later runs start at once." >&2
 }

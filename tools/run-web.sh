@@ -16,5 +16,6 @@ case "$program" in
 esac
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "tools/run-web.sh: not a port number: $port" >&2; exit 2; }
 ensure_packages cmake make "${web_packages[@]}"
-build_preset web >/dev/null
+announce_first_build web
+build_preset web --target picshow facepair effects >/dev/null
 exec node tools/web_server.mjs build/web/bin "$port" "$program.html"
