@@ -5,6 +5,7 @@
 #                                    that it builds once, and builds only the program
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
+. "$checkout/tests/support/copy_checkout.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vga-build-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -37,9 +38,7 @@ END
 check_first_build() {
   # The checkout as it stands, without its builds.
   local copy=$scratch/checkout
-  mkdir "$copy"
-  (cd "$checkout" && git ls-files -z --cached --others --exclude-standard | xargs -0 tar -cf - 2>/dev/null) |
-    tar -xf - -C "$copy"
+  copy_checkout "$checkout" "$copy"
   local run=$copy/tools/run.sh
   (cd "$scratch" && "$run" picshow --help >first.out 2>first.err) || fail "the first run failed: $(cat "$scratch/first.err")"
   grep -q '^Usage: picshow' "$scratch/first.out" || fail "the first run printed no help: $(head -3 "$scratch/first.out")"

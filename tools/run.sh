@@ -7,6 +7,7 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 . "$checkout/tools/packages.sh"
+answer_help "$@"
 
 program=${1:-picshow}
 case "$program" in
