@@ -30,9 +30,10 @@ test('a key script of 4,000 tokens is too long for the address, and says so', { 
 });
 
 test('the same script from a file the page fetches runs as natively', { timeout: 120000 }, async () => {
-  const native = runNative('picshow', { VGA_KEYS: script });
+  // A fixed time seeds picshow's generator alike in both.
+  const native = runNative('picshow', { VGA_KEYS: script, VGA_TIME: '0' });
   writeFileSync(join(webBin, scriptFile), script);
-  const page = await openProgram(session, 'picshow', { VGA_DISPLAY: 'none', VGA_KEYS_URL: scriptFile });
+  const page = await openProgram(session, 'picshow', { VGA_DISPLAY: 'none', VGA_TIME: '0', VGA_KEYS_URL: scriptFile });
   try {
     const end = await waitForEnd(page);
     assert.equal(end.status, String(native.status));
