@@ -15,7 +15,9 @@ case "$program" in
   picshow | facepair | effects) ;;
   *) echo "usage: tools/run-web.sh picshow|facepair|effects [PORT]" >&2; exit 2 ;;
 esac
-[[ "$port" =~ ^[0-9]+$ ]] || { echo "tools/run-web.sh: not a port number: $port" >&2; exit 2; }
+# Checked before the build, as the server would only after it.
+[[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -le 65535 ] ||
+  { echo "tools/run-web.sh: not a port number (0 to 65535): $port" >&2; exit 2; }
 ensure_packages cmake make "${web_packages[@]}"
 announce_first_build web
 build_preset web --target picshow facepair effects >/dev/null

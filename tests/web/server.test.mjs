@@ -144,6 +144,15 @@ test('what keeps the server from starting is one line and status 2', { timeout: 
   }
 });
 
+test('tools/run-web.sh takes a port out of range as one line and status 2, before it builds', () => {
+  const runWeb = resolve(dirname(server), 'run-web.sh');
+  for (const port of ['65536', '99999999999999999999', '80x']) {
+    const run = spawnSync(runWeb, ['picshow', port], { encoding: 'utf8', timeout: 10000 });
+    assert.deepEqual({ status: run.status, stdout: run.stdout, stderr: run.stderr },
+                     { status: 2, stdout: '', stderr: `tools/run-web.sh: not a port number (0 to 65535): ${port}\n` });
+  }
+});
+
 test('--help is the usage, status 0', () => {
   const run = runCli('--help');
   assert.equal(run.status, 0);
