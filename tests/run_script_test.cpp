@@ -35,7 +35,9 @@ class RunScript : public testing::Test {
     fs::copy_file(fs::path(SOURCE_DIR) / "tools/run.sh", checkout_ / "tools/run.sh");
     std::ofstream(checkout_ / "tools/packages.sh") << "build_packages=()\n"
                                                       "ensure_packages() { :; }\n"
-                                                      "build_preset() { :; }\n";
+                                                      "build_preset() { :; }\n"
+                                                      "announce_first_build() { :; }\n"
+                                                      "answer_help() { :; }\n";
     for (const char* program : {"picshow", "facepair", "effects"}) {
       fs::create_symlink(program_path(program), checkout_ / "build/default/bin" / program);
     }

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+answer_help "$@"
 
 ensure_packages "${build_packages[@]}" "${bench_packages[@]}"
 build_preset bench >/dev/null

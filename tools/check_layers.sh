@@ -3,6 +3,8 @@
 # layers below it, as the libraries link: tools/check_layers.sh [vga_ folder]
 # Prints each include that reaches upward and exits with 1 if there is one.
 set -euo pipefail
+. "$(dirname "$0")/packages.sh"
+answer_help "$@"
 cd "${1:-$(dirname "$0")/../vga_}"
 
 # What each folder may include, besides the language's and the system's headers.

@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+answer_help "$@"
 
 grow=false
 if [ "${1:-}" = grow ]; then

@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+answer_help "$@"
 
 folder=$(realpath -m "${1:-docs}")
 ensure_packages "${build_packages[@]}"

@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+answer_help "$@"
 
 speed=${1:-386}
 if [ -z "${MEASURE_PACE_IN_X:-}" ]; then

@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+answer_help "$@"
 
 ensure_packages "${build_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}"
 install_web_test_driver

@@ -1,5 +1,6 @@
 # Sourced by the other scripts: makes sure the Debian packages the project
-# needs are there, installing them when this user can.
+# needs are there, installing them when this user can, and answers --help.
+tools_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # What building needs (clang for tools/dos-cc, the one compiler that takes
 # Microsoft's inline assembly blocks); what the tests need on top (a virtual X
@@ -59,4 +60,32 @@ install_web_test_driver() {
   if [ ! "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ]; then
     (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   fi
+}
+
+# Says on standard error, before a preset's first build, that it builds once
+# and about how long that takes, so that a first run is not silent for a
+# minute: the programs take about a minute of processor time to build (native
+# or web), spread over the jobs build_preset runs.
+announce_first_build() {
+  local preset=$1
+  [ ! -f "build/$preset/CMakeCache.txt" ] || return 0
+  local cores jobs
+  cores=$(nproc)
+  jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$cores}
+  [[ "$jobs" =~ ^[0-9]+$ ]] && [ "$jobs" -gt 0 ] && [ "$jobs" -le "$cores" ] || jobs=$cores
+  echo "Building the programs ($preset preset) once, the first time: about $((60 / jobs + 5)) s with $jobs jobs;" \
+       "later runs start at once." >&2
+}
+
+# A tool's --help (or -h): the comment at its top, which says how to call it,
+# and status 0. The tools change folder first, which a relative $0 may miss.
+answer_help() {
+  case "${1:-}" in
+    -h | --help) ;;
+    *) return 0 ;;
+  esac
+  local script=$0
+  [ -f "$script" ] || script=$(find "$tools_folder" -name "${0##*/}" -print -quit)
+  sed -n '2,/^[^#]/s/^#\( \|$\)//p' "$script"
+  exit 0
 }

@@ -6,6 +6,11 @@
 #   http://127.0.0.1:8086/effects.html?VGA_CPU=386
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
+# In a checkout the tools' functions are beside this; installed, only the pages are.
+if [ -f tools/packages.sh ]; then
+  . tools/packages.sh
+  answer_help "$@"
+fi
 
 program=${1:-picshow}
 port=${2:-8086}
@@ -13,12 +18,14 @@ case "$program" in
   picshow | facepair | effects) ;;
   *) echo "usage: tools/run-web.sh picshow|facepair|effects [PORT]" >&2; exit 2 ;;
 esac
-[[ "$port" =~ ^[0-9]+$ ]] || { echo "tools/run-web.sh: not a port number: $port" >&2; exit 2; }
+# Checked before the build, as the server would only after it.
+[[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -le 65535 ] ||
+  { echo "tools/run-web.sh: not a port number (0 to 65535): $port" >&2; exit 2; }
 # Installed (cmake --install of the web build): the pages are there, built.
 if [ -d share/vga_programs/web ]; then
   exec node share/vga_programs/web_server.mjs share/vga_programs/web "$port" "$program.html"
 fi
-. tools/packages.sh
 ensure_packages cmake make "${web_packages[@]}"
-build_preset web >/dev/null
+announce_first_build web
+build_preset web --target picshow facepair effects >/dev/null
 exec node tools/web_server.mjs build/web/bin "$port" "$program.html"

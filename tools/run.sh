@@ -7,6 +7,7 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 . "$checkout/tools/packages.sh"
+answer_help "$@"
 
 program=${1:-picshow}
 case "$program" in
@@ -15,5 +16,6 @@ case "$program" in
 esac
 shift $(($# > 0 ? 1 : 0))
 ensure_packages "${build_packages[@]}"
-(cd "$checkout" && build_preset default >/dev/null)
+# Only the program asked for: the tests and their programs are tools/test.sh's.
+(cd "$checkout" && announce_first_build default && build_preset default --target "$program" >/dev/null)
 exec "$checkout/build/default/bin/$program" "$@"

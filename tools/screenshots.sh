@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+answer_help "$@"
 
 out=${1:-docs/screenshots}
 ensure_packages "${build_packages[@]}"

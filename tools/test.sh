@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: tools/test.sh [preset [ctest arguments]]
-# The preset is default (optimised), asan-ubsan or tsan; further arguments go to
-# ctest (-L window runs the window's tests only). Tests that need a window run
+# Builds everything and runs every test: tools/test.sh [preset] [ctest arguments]
+# The preset is default (optimised), asan-ubsan or tsan; the arguments after it
+# (or all of them, from the first that starts with -) go to ctest (-L window
+# runs the window's tests only). Tests that need a window run
 # under a virtual X server. The web build is built too, for the web tests (-L web),
 # which hold it in headless Chromium against the preset's programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
+answer_help "$@"
 
-preset=${1:-default}
-shift $(($# > 0 ? 1 : 0))
+preset=default
+if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
+  preset=$1
+  shift
+fi
 ensure_packages "${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}"
 install_web_test_driver
 build_preset web

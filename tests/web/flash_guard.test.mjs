@@ -5,8 +5,8 @@
 // quarter of a 10-degree field back and leaves a smaller one alone.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { canvasDigest, flashGuardNotice, openProgram, requireTestPage, startBrowser, waitForCanvasChange }
-  from './support.mjs';
+import { canvasDigest, flashGuardNotice, openProgram, requireTestPage, startBrowser, waitForCanvasChange,
+  waitForEnd } from './support.mjs';
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -201,3 +201,27 @@ for (const { name, settings, guarded } of [
     }
   });
 }
+
+// The notice goes away after a few seconds while the program runs, so that it
+// never covers the picture for good, and shows again once the run has ended.
+test('the notice leaves the picture while the program runs, and shows again at its end', { timeout: 120000 }, async () => {
+  const page = await openProgram(session, 'picshow', { VGA_KEYS: 'a' });
+  const shown = () => page.evaluate(() => {
+    const messages = document.getElementById('messages');
+    return getComputedStyle(messages).display !== 'none' && messages.textContent;
+  });
+  try {
+    await page.waitForFunction(() => document.getElementById('messages').textContent !== '', { timeout: 30000 });
+    assert.equal(await shown(), flashGuardNotice);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('messages')).display === 'none',
+                               { timeout: 30000 });
+    assert.equal(await page.evaluate(() => document.getElementById('status').dataset.status), undefined);
+    await page.keyboard.down('ControlLeft');
+    await page.keyboard.press('F9');
+    await page.keyboard.up('ControlLeft');
+    assert.equal((await waitForEnd(page)).status, '0');
+    assert.equal(await shown(), flashGuardNotice);
+  } finally {
+    await page.close();
+  }
+});

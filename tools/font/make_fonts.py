@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the video BIOS's three character fonts as C++ table bodies.
+"""Writes the video BIOS's three character fonts as C++ table bodies:
+python3 tools/font/make_fonts.py, which tools/font/make_fonts.sh runs.
 
   vga_/machine/font_8x8.inc   8 x 8, code page 437: misc-fixed 6x9 (public domain),
                               fitted to 8 rows, with the glyphs of glyphs_8x8.txt
@@ -304,4 +305,7 @@ def main():
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        sys.exit(0)
     main()

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tools/packages.sh
+answer_help "$@"
 
 ensure_packages "${font_packages[@]}"
 python3 tools/font/make_fonts.py

@@ -7,6 +7,8 @@
 # Without SOURCE the package is fetched with apt-get download and unpacked
 # in a temporary folder; nothing is installed.
 set -euo pipefail
+. "$(dirname "$0")/../packages.sh"
+answer_help "$@"
 
 pkg=python3-skimage
 pkg_version=0.19.3-8

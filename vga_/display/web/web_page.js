@@ -15,10 +15,18 @@
   // Once the run has ended, the only lines left are the runtime's own about
   // workers that its end stopped mid-step (it frees their memory before it
   // stops them): the console has them, the page keeps the run's own.
+  // While the program runs, its lines go away after a few seconds, so that
+  // they never cover its picture for good; its end shows them all again.
   let ended = false;
+  const messageSeconds = 6;
+  let messageTimer = 0;
   function say(line) {
     console.error(line);
-    if (!ended) messages.textContent += (messages.textContent ? '\n' : '') + line;
+    if (ended) return;
+    messages.textContent += (messages.textContent ? '\n' : '') + line;
+    messages.hidden = false;
+    clearTimeout(messageTimer);
+    messageTimer = setTimeout(() => { messages.hidden = !ended; }, messageSeconds * 1000);
   }
 
   // The canvas keeps one backing pixel for each device pixel, so that the
@@ -236,6 +244,8 @@
   function end(exitStatus, line) {
     running = false;
     ended = true;
+    clearTimeout(messageTimer);
+    messages.hidden = false;
     removeEventListener('keydown', keyDown, true);
     removeEventListener('keyup', keyUp, true);
     for (const type of pointerEvents) canvas.removeEventListener(type, pointerEvent);
@@ -268,28 +278,56 @@
   sessionStorage.removeItem(isolationTried);
 
   // The query string's VGA_ settings are the program's environment, and its
-  // options (?--cpu=386, ?--help) its command line.
+  // options (?--cpu=386, ?--help) its command line. A key script too long for
+  // an address comes from a file the page fetches, named by VGA_KEYS_URL.
   const query = [...new URLSearchParams(location.search)];
-  const settings = query.filter(([name]) => name.startsWith('VGA_'));
+  const keysUrlName = 'VGA_KEYS_URL';
+  const settings = query.filter(([name]) => name.startsWith('VGA_') && name !== keysUrlName);
   const options = query.filter(([name]) => name.startsWith('--')).map(([name, value]) => value ? `${name}=${value}` : name);
-  window.Module = {
-    thisProgram: program,
-    arguments: options,
-    preRun: [() => { for (const [name, value] of settings) Module.ENV[name] = value; }],
-    print: line => console.log(line),
-    printErr: say,
-    onRuntimeInitialized: start,
-    onExit: exitStatus => end(exitStatus, `${program} ended with status ${exitStatus}.`),
-    onAbort: what => end('aborted', `${program} stopped: ${what}`),
-    showPicture,
-    clearCanvas,
-    toggleFullScreen,
-    showPagePointer,
-    playSpeakerChange,
-    offerDownload,
-    wakeFrames,
-  };
-  const script = document.createElement('script');
-  script.src = `${program}.js`;
-  document.body.append(script);
+  const keysUrl = query.find(([name]) => name === keysUrlName)?.[1];
+
+  // What keeps the program from starting ends the page as a bad setting ends a run.
+  function refuse(line) {
+    say(line);
+    end(2, `${program} ended with status 2.`);
+  }
+
+  if (keysUrl === undefined) {
+    load();
+  } else if (settings.some(([name]) => name === 'VGA_KEYS') || options.some(option => /^--keys(=|$)/.test(option))) {
+    refuse(`${keysUrlName}: a key script is given in the address too; give it one way`);
+  } else {
+    fetch(new URL(keysUrl, location.href))
+      .then(response => {
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+        return response.text();
+      })
+      .then(script => {
+        settings.push(['VGA_KEYS', script]);
+        load();
+      }, error => refuse(`${keysUrlName}: cannot fetch '${keysUrl}': ${error.message}`));
+  }
+
+  function load() {
+    window.Module = {
+      thisProgram: program,
+      arguments: options,
+      preRun: [() => { for (const [name, value] of settings) Module.ENV[name] = value; }],
+      print: line => console.log(line),
+      printErr: say,
+      onRuntimeInitialized: start,
+      onExit: exitStatus => end(exitStatus, `${program} ended with status ${exitStatus}.`),
+      onAbort: what => end('aborted', `${program} stopped: ${what}`),
+      showPicture,
+      clearCanvas,
+      toggleFullScreen,
+      showPagePointer,
+      playSpeakerChange,
+      offerDownload,
+      wakeFrames,
+    };
+    const script = document.createElement('script');
+    script.src = `${program}.js`;
+    document.body.append(script);
+  }
 })();
