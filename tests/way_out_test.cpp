@@ -282,7 +282,7 @@ constexpr const char* picshow_running = "a dump:READY";
 std::vector<WayOut> signal_ways_out(const char* keys, Ending hang_up_ending) {
   std::vector<WayOut> ways_out;
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGPROF, SIGABRT,
-                            SIGSEGV, SIGXCPU, SIGRTMIN + 2}) {
+                            SIGSEGV, SIGXCPU, SIGXFSZ, SIGRTMIN + 2}) {
     ways_out.push_back({signal_name(signal_number), "picshow", keys, send(signal_number), {killed_by(signal_number)}});
   }
   ways_out.push_back({"the terminal hangs up", "picshow", keys, hang_up, {killed_by(SIGHUP), hang_up_ending}});

@@ -122,8 +122,9 @@ bool finish_recording() {
   }
 }
 
-// A write to a broken pipe raises SIGPIPE as if the process had sent it to itself.
-void on_broken_pipe(int signal_number, siginfo_t* info, void*) {
+// A write to a broken pipe raises SIGPIPE, and one past the file-size limit
+// SIGXFSZ, as if the process had sent it to itself.
+void on_failed_write(int signal_number, siginfo_t* info, void*) {
   if (info->si_code == SI_USER && info->si_pid == getpid()) return;
   signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -217,16 +218,18 @@ void end_by_signal(int signal_number) {
 
 void trace_cycles_at_end(bool trace_cycles) { cycles_traced_at_end = trace_cycles; }
 
-void report_broken_pipes() {
-  struct sigaction previous {};
-  sigaction(SIGPIPE, nullptr, &previous);
-  // Ignored by whoever started the process: the writes fail with EPIPE already.
-  if (previous.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_sigaction = on_broken_pipe;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGPIPE, &action, nullptr);
+void report_failed_writes() {
+  for (int signal_number : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    // Ignored by whoever started the process: the writes fail with EPIPE or EFBIG already.
+    if (previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_sigaction = on_failed_write;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 int run_beside_display(display::Display& display, void (*run_program)(), std::string& message) {

@@ -54,10 +54,11 @@ void release_program_text();
 // Whether the run's end traces the emulated cycles it used.
 void trace_cycles_at_end(bool trace_cycles);
 
-// Makes a write to a pipe or FIFO whose reader has gone fail with EPIPE, to be
-// reported as any failed write is, instead of ending the process by SIGPIPE; a
-// SIGPIPE sent by someone else still ends it.
-void report_broken_pipes();
+// Makes a write to a pipe or FIFO whose reader has gone fail with EPIPE, and one
+// past the file-size limit (ulimit -f) with EFBIG, to be reported as any failed
+// write is, instead of ending the process by SIGPIPE or SIGXFSZ; either signal
+// sent by someone else still ends it.
+void report_failed_writes();
 
 // The threads that run_beside_display starts: the program's and the trace's
 // flusher. The web build readies a worker for each, and one for main, before

@@ -124,7 +124,7 @@ std::unique_ptr<display::Display> open_display(const std::vector<const platform:
 bool platform::program_watches_cycles() { return watches_cycles; }
 
 int platform::start(const ProgramStart& program, std::span<const std::string_view> command_line_options) {
-  platform::report_broken_pipes();
+  platform::report_failed_writes();
   platform::Settings settings;
   try {
     platform::CommandLine command_line = platform::read_command_line(command_line_options);
