@@ -28,13 +28,14 @@ std::atomic<int> caught_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores it");
 
 // A second signal, or one while nothing is recorded, ends the process at once.
+// One hang-up is one request, however many SIGHUPs carry it: a terminal closed
+// under a shell sends the shell's and the system's back to back.
 void catch_while_recording(int signal_number) {
-  if (!recording_runs() || caught_signal.load() != 0) {
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-    return;
-  }
-  caught_signal.store(signal_number);
+  int caught = 0;
+  if (recording_runs() && caught_signal.compare_exchange_strong(caught, signal_number)) return;
+  if (caught == SIGHUP && signal_number == SIGHUP) return;
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
 }
 
 class PostedEnd final : public display::ProgramEnd {
