@@ -305,6 +305,36 @@ std::vector<WayOut> recorded_ways_out(const char* keys, std::vector<WayOut> own_
   return ways_out;
 }
 
+// Our own number program in each of its reads of a line typed at the
+// keyboard, after the script's keys that answer the reads before it.
+struct LineRead {
+  const char* name;
+  const char* answers_before;
+};
+const LineRead line_reads[] = {
+    {"scanf", ""},
+    {"gets", "3 enter "},
+    {"fgets", "3 enter n enter "},
+    {"DOS's line input (AH 0Ah)", "3 enter n enter t enter "},
+    {"DOS's key read with echo (AH 01h)", "3 enter n enter t enter w enter "},
+};
+
+// Each way out, its keys after the answers, while number reads each line;
+// and a timer handler that calls exit() while scanf waits.
+std::vector<WayOut> line_input_ways_out(const std::vector<WayOut>& ways) {
+  std::vector<WayOut> ways_out;
+  for (const LineRead& read : line_reads) {
+    for (WayOut way_out : ways) {
+      way_out.name = std::string(read.name) + ", " + way_out.name;
+      way_out.program = "number";
+      way_out.keys = read.answers_before + way_out.keys;
+      ways_out.push_back(way_out);
+    }
+  }
+  ways_out.push_back({"exit() from a 1Ch handler in scanf", "timeout", "", nothing, {exited(4)}});
+  return ways_out;
+}
+
 TEST(WayOutHeadless, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   std::vector<WayOut> ways_out = {
       {"Esc and a key", "facepair", "esc x", nothing, {exited(0)}},
@@ -316,6 +346,13 @@ TEST(WayOutHeadless, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   };
   for (const WayOut& way_out : signal_ways_out(picshow_running_headless, killed_by(SIGHUP))) ways_out.push_back(way_out);
   check_ways_out(ways_out, {{"VGA_DISPLAY", "none"}}, false);
+}
+
+TEST(WayOutHeadless, EveryWayOutOfLineInputEndsTheRun) {
+  check_ways_out(line_input_ways_out({{"Ctrl-C", "", "ctrl-c", nothing, {exited(130)}},
+                                      {"Ctrl-Break", "", "ctrl-break", nothing, {exited(130)}},
+                                      {"the script runs out", "", "", nothing, {exited(3)}}}),
+                 {{"VGA_DISPLAY", "none"}}, false);
 }
 
 TEST(WayOutHeadless, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
@@ -345,6 +382,19 @@ TEST(WayOutTerminal, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
   check_ways_out(ways_out, {{"VGA_DISPLAY", "terminal"}}, true);
 }
 
+TEST(WayOutTerminal, EveryWayOutOfLineInputEndsTheProcessAtOnce) {
+  check_ways_out(line_input_ways_out({
+                     {"Ctrl-C typed", "", "dump:READY", type("\x03"), {exited(130)}},
+                     {"Ctrl-\\ typed for Ctrl-Break", "", "dump:READY", type("\x1c"), {exited(130)}},
+                     {"Ctrl-] q", "", "dump:READY", type("\x1dq"), {exited(0)}},
+                     {"the script's Ctrl-Break", "", "ctrl-break", nothing, {exited(130)}},
+                     {"SIGTERM while recording", "", "dump:READY", send(SIGTERM), {killed_by(SIGTERM)}, {},
+                      Recording::finished},
+                     {"the terminal hangs up", "", "dump:READY", hang_up, {killed_by(SIGHUP), exited(128 + SIGHUP)}},
+                 }),
+                 {{"VGA_DISPLAY", "terminal"}}, true);
+}
+
 TEST(WayOutWindow, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   ASSERT_TRUE(std::getenv("DISPLAY")) << "the window needs an X server: run the tests through tools/test.sh";
   std::vector<WayOut> ways_out = {
@@ -361,6 +411,18 @@ TEST(WayOutWindow, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
   std::vector<WayOut> ways_out =
       recorded_ways_out(picshow_running, {{"Ctrl-C at a poll", "picshow", "a ctrl-c", nothing, {exited(130)}}});
   check_ways_out(ways_out, {{"VGA_DISPLAY", "window"}}, true);
+}
+
+// The person's keys and the window's closing are window_test's.
+TEST(WayOutWindow, EveryWayOutOfLineInputEndsTheProcessAtOnce) {
+  ASSERT_TRUE(std::getenv("DISPLAY")) << "the window needs an X server: run the tests through tools/test.sh";
+  check_ways_out(line_input_ways_out({
+                     {"the script's Ctrl-C", "", "ctrl-c", nothing, {exited(130)}},
+                     {"the script's Ctrl-Break", "", "ctrl-break", nothing, {exited(130)}},
+                     {"SIGTERM while recording", "", "dump:READY", send(SIGTERM), {killed_by(SIGTERM)}, {},
+                      Recording::finished},
+                 }),
+                 {{"VGA_DISPLAY", "window"}}, true);
 }
 
 }  // namespace

@@ -133,6 +133,15 @@ void on_failed_write(int signal_number, siginfo_t* info, void*) {
 
 }  // namespace
 
+void flush_streams() {
+  if (ftrylockfile(stdin) != 0) return;
+  if (ftrylockfile(stdout) == 0) {
+    std::fflush(nullptr);
+    funlockfile(stdout);
+  }
+  funlockfile(stdin);
+}
+
 void end_run(int status, bool clean_up, const std::string& message) {
   run_ending = true;
   trace_cycles();
@@ -143,6 +152,8 @@ void end_run(int status, bool clean_up, const std::string& message) {
     said = failure;
   }
   if (program_beside_display) {
+    // From this thread, which may hold the console's streams itself.
+    std::fflush(nullptr);
     // Said once the display has closed: a terminal display's screen would swallow it.
     posted_end().post(status & 0xFF, said);
     // The main thread ends the process; this thread must not run on meanwhile.
@@ -207,7 +218,7 @@ int caught_ending_signal() { return caught_signal.load(); }
 
 void end_by_signal(int signal_number) {
   end_trace();
-  std::fflush(nullptr);
+  flush_streams();
   signal(signal_number, SIG_DFL);
   sigset_t just_this;
   sigemptyset(&just_this);

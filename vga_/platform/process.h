@@ -24,6 +24,12 @@ inline constexpr int setting_error_status = 2;
 // the run is ending already.
 void end_on_library_exit(int status);
 
+// Flushes the C library's streams, the program's files among them, unless
+// another thread holds the console's: the program's thread holds them while it
+// reads a line (scanf, gets, fgets, getchar, cin) and, at the run's end, may
+// never let go; it flushed them itself when it ended the run.
+void flush_streams();
+
 // Ends the run on a fault of the platform's inputs: one line on standard error, status 2.
 [[noreturn]] void fail(const std::string& message);
 

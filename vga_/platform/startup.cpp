@@ -248,7 +248,7 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (!recording_end.line.empty()) std::fprintf(stderr, "%s\n", recording_end.line.c_str());
   if (recording_end.failed) status = platform::setting_error_status;
-  std::fflush(nullptr);
+  platform::flush_streams();
   // The program's thread may still be inside the machine, so no static destructors run.
   std::_Exit(status);
 }
