@@ -77,6 +77,8 @@ struct WayOut {
   // With a recording of the whole run: whether the way out finishes it, or
   // ends the process before it can and leaves nothing at its path.
   enum class Recording { none, finished, lost } recording = Recording::none;
+  // What standard error must hold, if anything.
+  std::string said = {};
 };
 
 using Recording = WayOut::Recording;
@@ -262,6 +264,9 @@ void check_ways_out(const std::vector<WayOut>& ways_out, const Environment& disp
     if (plays_sound) {
       EXPECT_TRUE(std::filesystem::exists(audio_path)) << "no audio device";
     }
+    if (!way_out.said.empty()) {
+      EXPECT_NE(run.error_output.find(way_out.said), std::string::npos) << run.error_output;
+    }
     if (way_out.recording == Recording::finished) {
       EXPECT_FALSE(decode_gif(recording_path).images.empty());
     } else if (way_out.recording == Recording::lost) {
@@ -335,6 +340,17 @@ std::vector<WayOut> line_input_ways_out(const std::vector<WayOut>& ways) {
   return ways_out;
 }
 
+// Faults of programs built by tools/dos-cc: the stack running out and a store
+// where no memory is, each said in a line before the signal ends the process.
+std::vector<WayOut> fault_ways_out() {
+  return {
+      {"a recursion without end", "deep", "x", nothing, {killed_by(SIGSEGV)}, {}, Recording::none,
+       ": the stack ran out (a recursion without end?)\n"},
+      {"a store through a far literal of no memory", "farpoke", "", nothing, {killed_by(SIGSEGV)}, {},
+       Recording::none, "farpoke: SIGSEGV, a memory fault at 0x12340000, where the far literal"},
+  };
+}
+
 TEST(WayOutHeadless, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   std::vector<WayOut> ways_out = {
       {"Esc and a key", "facepair", "esc x", nothing, {exited(0)}},
@@ -345,6 +361,7 @@ TEST(WayOutHeadless, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
       {"a bad setting", "picshow", "esc x", nothing, {exited(2)}, {{"VGA_TIME", "soon"}}},
   };
   for (const WayOut& way_out : signal_ways_out(picshow_running_headless, killed_by(SIGHUP))) ways_out.push_back(way_out);
+  for (const WayOut& way_out : fault_ways_out()) ways_out.push_back(way_out);
   check_ways_out(ways_out, {{"VGA_DISPLAY", "none"}}, false);
 }
 
@@ -371,6 +388,7 @@ TEST(WayOutTerminal, EveryWayEndsAsItShouldAndGivesTheTerminalBack) {
   };
   // A display that finds its terminal gone ends the run as a hang-up would.
   for (const WayOut& way_out : signal_ways_out(picshow_running, exited(128 + SIGHUP))) ways_out.push_back(way_out);
+  for (const WayOut& way_out : fault_ways_out()) ways_out.push_back(way_out);
   check_ways_out(ways_out, {{"VGA_DISPLAY", "terminal"}}, true);
 }
 
@@ -403,6 +421,7 @@ TEST(WayOutWindow, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
       {"Ctrl-C at a poll", "picshow", "a ctrl-c", nothing, {exited(130)}},
   };
   for (const WayOut& way_out : signal_ways_out(picshow_running, killed_by(SIGHUP))) ways_out.push_back(way_out);
+  for (const WayOut& way_out : fault_ways_out()) ways_out.push_back(way_out);
   check_ways_out(ways_out, {{"VGA_DISPLAY", "window"}}, true);
 }
 

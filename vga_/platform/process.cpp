@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "machine/processor.h"
+#include "platform/crash_report.h"
 #include "platform/recording.h"
 #include "platform/settings.h"
 #include "platform/trace.h"
@@ -121,6 +122,13 @@ bool finish_recording() {
     std::this_thread::sleep_for(trace_flush_period);
     if (!flush_trace()) posted_end().post(setting_error_status, trace_failure());
   }
+}
+
+void (*program_to_run)() = nullptr;
+
+void run_program_on_its_thread() {
+  give_this_thread_a_signal_stack();
+  program_to_run();
 }
 
 // A write to a broken pipe raises SIGPIPE, and one past the file-size limit
@@ -246,7 +254,8 @@ void report_failed_writes() {
 
 int run_beside_display(display::Display& display, void (*run_program)(), std::string& message) {
   program_beside_display = true;
-  void (*const beside[])() = {run_program, flush_trace_often};
+  program_to_run = run_program;
+  void (*const beside[])() = {run_program_on_its_thread, flush_trace_often};
   static_assert(std::size(beside) == threads_beside_display);
   for (void (*run_beside)() : beside) std::thread(run_beside).detach();
   int closed_status = display.run(posted_end());

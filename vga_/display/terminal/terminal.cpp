@@ -202,7 +202,8 @@ Terminal::Terminal() {
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     install(signal_number, give_back_and_die, 0);
   }
-  for (int signal_number : crash_signals) install(signal_number, give_back_and_die, 0);
+  // On the crashed thread's signal stack, where it has one: its own may have run out.
+  for (int signal_number : crash_signals) install(signal_number, give_back_and_die, SA_ONSTACK);
   install(SIGTSTP, give_back_and_stop, 0);
   for (int signal_number : attention_signals) install(signal_number, ask_for_attention, SA_RESTART);
   sigemptyset(&held_signals_);
