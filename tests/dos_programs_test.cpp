@@ -110,6 +110,10 @@ std::string first_different_line(const std::string& actual, const std::string& e
 }
 
 TEST(DosProgramFault, WritesTheTraceAndOneLineThatSaysWhereBeforeTheSignalEndsIt) {
+  // A sanitizer build's own report would take the fault instead.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const Environment sanitizers_leaving_faults = {
+      {"ASAN_OPTIONS", std::string(options ? options : "") + ":handle_segv=0"}};
   struct Case {
     const char* program;
     const char* keys;
@@ -125,7 +129,7 @@ TEST(DosProgramFault, WritesTheTraceAndOneLineThatSaysWhereBeforeTheSignalEndsIt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    ProgramRun run = run_program(c.program, c.keys);
+    ProgramRun run = run_program(c.program, c.keys, sanitizers_leaving_faults);
     EXPECT_EQ(run.status, 128 + SIGSEGV);
     EXPECT_EQ(run.trace.empty() ? "" : run.trace.back(), c.last_traced);
     EXPECT_TRUE(run.error_output.starts_with(c.line_start) && run.error_output.ends_with(c.line_end) &&
