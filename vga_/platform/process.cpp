@@ -93,6 +93,8 @@ PostedEnd& posted_end() {
 bool program_beside_display = false;
 bool cycles_traced_at_end = false;
 bool run_ending = false;
+// The program's thread writes its text while the main thread may release it.
+std::mutex held_text_mutex;
 bool text_held = false;
 std::string held_text;
 
@@ -187,16 +189,23 @@ void end_on_library_exit(int status) {
 void fail(const std::string& message) { end_run(setting_error_status, false, message); }
 
 void write_program_text(std::string_view text) {
-  if (text_held) {
-    held_text += text;
-  } else {
-    write_out(text);
+  {
+    std::lock_guard lock(held_text_mutex);
+    if (text_held) {
+      held_text += text;
+      return;
+    }
   }
+  write_out(text);
 }
 
-void hold_program_text() { text_held = true; }
+void hold_program_text() {
+  std::lock_guard lock(held_text_mutex);
+  text_held = true;
+}
 
 void release_program_text() {
+  std::lock_guard lock(held_text_mutex);
   text_held = false;
   write_out(held_text);
   held_text.clear();

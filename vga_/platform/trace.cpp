@@ -70,9 +70,12 @@ struct Trace {
   }
 };
 
+// Set once the trace is made, for a crash's handler, which must not make it.
+std::atomic<Trace*> made_trace{nullptr};
+
 // Never destroyed: the program's thread may still write while the process ends.
 Trace& trace() {
-  static Trace* const the_trace = new Trace;
+  static Trace* const the_trace = made_trace = new Trace;
   return *the_trace;
 }
 
@@ -107,12 +110,12 @@ void end_trace(std::string_view last_line) {
 }
 
 void flush_trace_in_crash() {
-  Trace& flushed = trace();
+  Trace* flushed = made_trace;
   // A thread that holds the trace is in the middle of a write; the crash leaves it so.
-  if (!flushed.mutex.try_lock()) return;
-  if (flushed.usable()) flushed.write_out();
-  flushed.buffered = 0;
-  flushed.mutex.unlock();
+  if (!flushed || !flushed->mutex.try_lock()) return;
+  if (flushed->usable()) flushed->write_out();
+  flushed->buffered = 0;
+  flushed->mutex.unlock();
 }
 
 std::string trace_failure() {
