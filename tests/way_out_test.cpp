@@ -310,28 +310,31 @@ std::vector<WayOut> recorded_ways_out(const char* keys, std::vector<WayOut> own_
   return ways_out;
 }
 
-// Our own number program in each of its reads of a line typed at the
-// keyboard, after the script's keys that answer the reads before it.
+// Our own programs in each of their reads of a line typed at the keyboard,
+// after the script's keys that answer the reads before it.
 struct LineRead {
   const char* name;
+  const char* program;
   const char* answers_before;
 };
 const LineRead line_reads[] = {
-    {"scanf", ""},
-    {"gets", "3 enter "},
-    {"fgets", "3 enter n enter "},
-    {"DOS's line input (AH 0Ah)", "3 enter n enter t enter "},
-    {"DOS's key read with echo (AH 01h)", "3 enter n enter t enter w enter "},
+    {"scanf", "number", ""},
+    {"gets", "number", "3 enter "},
+    {"fgets", "number", "3 enter n enter "},
+    {"DOS's line input (AH 0Ah)", "number", "3 enter n enter t enter "},
+    {"DOS's key read with echo (AH 01h)", "number", "3 enter n enter t enter w enter "},
+    {"getchar", "reads", ""},
+    {"fread", "reads", "a enter "},
 };
 
-// Each way out, its keys after the answers, while number reads each line;
+// Each way out, its keys after the answers, in each read of a line;
 // and a timer handler that calls exit() while scanf waits.
 std::vector<WayOut> line_input_ways_out(const std::vector<WayOut>& ways) {
   std::vector<WayOut> ways_out;
   for (const LineRead& read : line_reads) {
     for (WayOut way_out : ways) {
       way_out.name = std::string(read.name) + ", " + way_out.name;
-      way_out.program = "number";
+      way_out.program = read.program;
       way_out.keys = read.answers_before + way_out.keys;
       ways_out.push_back(way_out);
     }

@@ -716,17 +716,20 @@ TEST_F(Window, ClosingOrTheQuitKeyEndsTheProcessFromAnyState) {
 }
 
 TEST_F(Window, EveryWayOutEndsAProgramReadingALineAtOnce) {
-  // Our own number program in each of its reads of a line, after the answers to the reads before it.
+  // Our own programs in each of their reads of a line, after the answers to the reads before it.
   struct Read {
     const char* name;
+    const char* program;
     std::vector<std::string> answers_before;
   };
   const Read reads[] = {
-      {"scanf", {}},
-      {"gets", {"3", "Return"}},
-      {"fgets", {"3", "Return", "n", "Return"}},
-      {"DOS's line input (AH 0Ah)", {"3", "Return", "n", "Return", "t", "Return"}},
-      {"DOS's key read with echo (AH 01h)", {"3", "Return", "n", "Return", "t", "Return", "w", "Return"}},
+      {"scanf", "number", {}},
+      {"gets", "number", {"3", "Return"}},
+      {"fgets", "number", {"3", "Return", "n", "Return"}},
+      {"DOS's line input (AH 0Ah)", "number", {"3", "Return", "n", "Return", "t", "Return"}},
+      {"DOS's key read with echo (AH 01h)", "number", {"3", "Return", "n", "Return", "t", "Return", "w", "Return"}},
+      {"getchar", "reads", {}},
+      {"fread", "reads", {"a", "Return"}},
   };
   struct Way {
     const char* key;
@@ -737,7 +740,7 @@ TEST_F(Window, EveryWayOutEndsAProgramReadingALineAtOnce) {
   for (const Read& read : reads) {
     for (const Way& way : ways) {
       SCOPED_TRACE(std::string(read.name) + ", " + (way.key ? way.key : "closed"));
-      WindowRun run("number");
+      WindowRun run(read.program);
       ASSERT_TRUE(run.wait_for_window());
       if (!read.answers_before.empty()) run.type(read.answers_before);
       auto answers = std::count(read.answers_before.begin(), read.answers_before.end(), "Return");
