@@ -6,9 +6,11 @@
 // them there anew instead (see the README).
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,35 @@ std::string first_different_line(const std::string& actual, const std::string& e
       return "line " + std::to_string(line) + ": '" + (more_actual ? a : "(none)") + "', checked in '" +
              (more_expected ? e : "(none)") + "'";
     }
+  }
+}
+
+TEST(DosProgramFault, WritesTheTraceAndOneLineThatSaysWhereBeforeTheSignalEndsIt) {
+  // A sanitizer build's own report would take the fault instead.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const Environment sanitizers_leaving_faults = {
+      {"ASAN_OPTIONS", std::string(options ? options : "") + ":handle_segv=0"}};
+  struct Case {
+    const char* program;
+    const char* keys;
+    std::string last_traced;
+    std::string line_start;
+    std::string line_end;
+  };
+  const Case cases[] = {
+      {"farpoke", "", "unsupported int 10 ax=4f02",
+       "farpoke: SIGSEGV, a memory fault at 0x12340000, where the far literal 0x12340000L (1234:0000) would point: ",
+       "; MK_FP(0x1234, 0x0000) reaches it\n"},
+      {"deep", "x", "getch 120", "deep: SIGSEGV, a memory fault at 0x7", ": the stack ran out (a recursion without end?)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ProgramRun run = run_program(c.program, c.keys, sanitizers_leaving_faults);
+    EXPECT_EQ(run.status, 128 + SIGSEGV);
+    EXPECT_EQ(run.trace.empty() ? "" : run.trace.back(), c.last_traced);
+    EXPECT_TRUE(run.error_output.starts_with(c.line_start) && run.error_output.ends_with(c.line_end) &&
+                std::count(run.error_output.begin(), run.error_output.end(), '\n') == 1)
+        << run.error_output;
   }
 }
 

@@ -227,6 +227,47 @@ TEST(Outputs, TwoOutputsInOneFileStopTheRunBeforeItStarts) {
   EXPECT_EQ(devices.status, 0) << devices.error_output;
 }
 
+TEST(Outputs, ALinkToAnOutputNotMadeYetIsThatOutputsFile) {
+  // Links made before the trace they lead to: absolute, relative, and a link to a link.
+  std::string trace = scratch_path("later.trace");
+  std::string absolute = scratch_path("absolute.link");
+  std::string relative = scratch_path("relative.link");
+  std::string chained = scratch_path("chained.link");
+  for (const std::string& link : {absolute, relative, chained}) fs::remove(link);
+  fs::create_symlink(trace, absolute);
+  fs::create_symlink(fs::path(trace).filename(), relative);
+  fs::create_symlink(fs::path(relative).filename(), chained);
+  struct Case {
+    std::string keys;
+    Environment settings;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"esc x", {{"VGA_RECORD", absolute}, {"VGA_CPU", "386"}},
+       "VGA_RECORD: the recording " + quoted_in_message(absolute) + " and the trace " + quoted_in_message(trace)},
+      {"shot:" + relative + " esc x", {},
+       "VGA_KEYS: the shot " + quoted_in_message(relative) + " and the trace " + quoted_in_message(trace)},
+      {"record:" + chained + " esc x", {{"VGA_CPU", "386"}},
+       "VGA_KEYS: the recording " + quoted_in_message(chained) + " and the trace " + quoted_in_message(trace)},
+      {"esc x", {{"VGA_LATENCY_LOG", chained}},
+       "VGA_LATENCY_LOG: the latency log " + quoted_in_message(chained) + " and the trace " + quoted_in_message(trace)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove(trace);
+    Launch launch;
+    launch.program = "facepair";
+    launch.settings = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", c.keys}, {"VGA_TRACE", trace}};
+    launch.settings.insert(launch.settings.end(), c.settings.begin(), c.settings.end());
+    launch.error_path = scratch_path("error.output");
+    pid_t child = start_program(launch);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(shell_status(wait_for_program(child)), 2);
+    EXPECT_EQ(file_contents(launch.error_path), c.message + " are one file; give each output a file of its own\n");
+    EXPECT_FALSE(fs::exists(trace));
+  }
+}
+
 TEST(Outputs, TheLatencyLogIsCheckedAtTheStartOfEveryRun) {
   ProgramRun missing_folder = run_program("facepair", "esc x", {{"VGA_LATENCY_LOG", "/nonexistent-folder/keys.log"}});
   EXPECT_EQ(missing_folder.status, 2);

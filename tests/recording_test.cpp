@@ -2,7 +2,12 @@
 // against dumps taken at the same emulated times, the frames' delays against
 // the emulated time, and the errors.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/processor.h"
 #include "picture/frame.h"
 #include "platform/settings.h"
 #include "support/gif_reading.h"
+#include "support/launch.h"
 #include "support/output_files.h"
 #include "support/program_run.h"
 #include "support/text_screen.h"
@@ -409,6 +416,59 @@ TEST(Recording, AFailureOnTheWayLeavesWhatThePathHeld) {
     std::string folder = std::filesystem::path(path).parent_path().string();
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"old.gif", "picshow.stderr", "picshow.trace"}));
   }
+}
+
+// A field of /proc/PID/status, such as ShdPnd (the signals waiting for the
+// whole process) or State; empty once the process is gone.
+std::string process_status(pid_t process, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return line.substr(field.size() + 1);
+  }
+  return "";
+}
+
+// Polls, with a bound that only a hang reaches; false when it was reached.
+template <typename Condition>
+bool eventually(Condition condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
+}
+
+TEST(Recording, OneHangUpIsOneRequestHoweverManySighupsCarryIt) {
+  // A terminal closed under an interactive shell sends two back to back, the
+  // shell's and the system's. The recording goes to a FIFO that is not read
+  // meanwhile, so that the run is held in its write while both come.
+  std::string fifo = scratch_path("hang-up.fifo");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Launch launch;
+  launch.program = "picshow";
+  launch.settings = with(at_386, {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", "a idle:4294967295"}, {"VGA_RECORD", fifo}});
+  launch.error_path = scratch_path("hang-up.stderr");
+  pid_t child = start_program(launch);
+  ASSERT_GT(child, 0);
+  int reader = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  // Headless the run never sleeps but in a write to a full pipe.
+  EXPECT_TRUE(eventually([&] { return process_status(child, "State").find("S (sleeping)") != std::string::npos; }));
+  kill(child, SIGHUP);
+  EXPECT_TRUE(eventually([&] { return (std::stoull("0" + process_status(child, "ShdPnd"), nullptr, 16) & 1) == 0; }));
+  kill(child, SIGHUP);
+  std::string recorded;
+  char buffer[65536];
+  for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;) recorded.append(buffer, size_t(count));
+  close(reader);
+  int status = wait_for_program(child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status << ": "
+                                                                  << file_contents(launch.error_path);
+  std::string copy = scratch_path("hang-up.gif");
+  std::ofstream(copy, std::ios::binary) << recorded;
+  EXPECT_FALSE(decode_gif(copy).images.empty());
 }
 
 }  // namespace

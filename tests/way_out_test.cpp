@@ -77,6 +77,8 @@ struct WayOut {
   // With a recording of the whole run: whether the way out finishes it, or
   // ends the process before it can and leaves nothing at its path.
   enum class Recording { none, finished, lost } recording = Recording::none;
+  // What standard error must hold, if anything.
+  std::string said = {};
 };
 
 using Recording = WayOut::Recording;
@@ -262,6 +264,9 @@ void check_ways_out(const std::vector<WayOut>& ways_out, const Environment& disp
     if (plays_sound) {
       EXPECT_TRUE(std::filesystem::exists(audio_path)) << "no audio device";
     }
+    if (!way_out.said.empty()) {
+      EXPECT_NE(run.error_output.find(way_out.said), std::string::npos) << run.error_output;
+    }
     if (way_out.recording == Recording::finished) {
       EXPECT_FALSE(decode_gif(recording_path).images.empty());
     } else if (way_out.recording == Recording::lost) {
@@ -282,7 +287,7 @@ constexpr const char* picshow_running = "a dump:READY";
 std::vector<WayOut> signal_ways_out(const char* keys, Ending hang_up_ending) {
   std::vector<WayOut> ways_out;
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGPROF, SIGABRT,
-                            SIGSEGV, SIGXCPU, SIGRTMIN + 2}) {
+                            SIGSEGV, SIGXCPU, SIGXFSZ, SIGRTMIN + 2}) {
     ways_out.push_back({signal_name(signal_number), "picshow", keys, send(signal_number), {killed_by(signal_number)}});
   }
   ways_out.push_back({"the terminal hangs up", "picshow", keys, hang_up, {killed_by(SIGHUP), hang_up_ending}});
@@ -305,6 +310,50 @@ std::vector<WayOut> recorded_ways_out(const char* keys, std::vector<WayOut> own_
   return ways_out;
 }
 
+// Our own programs in each of their reads of a line typed at the keyboard,
+// after the script's keys that answer the reads before it.
+struct LineRead {
+  const char* name;
+  const char* program;
+  const char* answers_before;
+};
+const LineRead line_reads[] = {
+    {"scanf", "number", ""},
+    {"gets", "number", "3 enter "},
+    {"fgets", "number", "3 enter n enter "},
+    {"DOS's line input (AH 0Ah)", "number", "3 enter n enter t enter "},
+    {"DOS's key read with echo (AH 01h)", "number", "3 enter n enter t enter w enter "},
+    {"getchar", "reads", ""},
+    {"fread", "reads", "a enter "},
+};
+
+// Each way out, its keys after the answers, in each read of a line;
+// and a timer handler that calls exit() while scanf waits.
+std::vector<WayOut> line_input_ways_out(const std::vector<WayOut>& ways) {
+  std::vector<WayOut> ways_out;
+  for (const LineRead& read : line_reads) {
+    for (WayOut way_out : ways) {
+      way_out.name = std::string(read.name) + ", " + way_out.name;
+      way_out.program = read.program;
+      way_out.keys = read.answers_before + way_out.keys;
+      ways_out.push_back(way_out);
+    }
+  }
+  ways_out.push_back({"exit() from a 1Ch handler in scanf", "timeout", "", nothing, {exited(4)}});
+  return ways_out;
+}
+
+// Faults of programs built by tools/dos-cc: the stack running out and a store
+// where no memory is, each said in a line before the signal ends the process.
+std::vector<WayOut> fault_ways_out() {
+  return {
+      {"a recursion without end", "deep", "x", nothing, {killed_by(SIGSEGV)}, {}, Recording::none,
+       ": the stack ran out (a recursion without end?)\n"},
+      {"a store through a far literal of no memory", "farpoke", "", nothing, {killed_by(SIGSEGV)}, {},
+       Recording::none, "farpoke: SIGSEGV, a memory fault at 0x12340000, where the far literal"},
+  };
+}
+
 TEST(WayOutHeadless, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   std::vector<WayOut> ways_out = {
       {"Esc and a key", "facepair", "esc x", nothing, {exited(0)}},
@@ -315,7 +364,15 @@ TEST(WayOutHeadless, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
       {"a bad setting", "picshow", "esc x", nothing, {exited(2)}, {{"VGA_TIME", "soon"}}},
   };
   for (const WayOut& way_out : signal_ways_out(picshow_running_headless, killed_by(SIGHUP))) ways_out.push_back(way_out);
+  for (const WayOut& way_out : fault_ways_out()) ways_out.push_back(way_out);
   check_ways_out(ways_out, {{"VGA_DISPLAY", "none"}}, false);
+}
+
+TEST(WayOutHeadless, EveryWayOutOfLineInputEndsTheRun) {
+  check_ways_out(line_input_ways_out({{"Ctrl-C", "", "ctrl-c", nothing, {exited(130)}},
+                                      {"Ctrl-Break", "", "ctrl-break", nothing, {exited(130)}},
+                                      {"the script runs out", "", "", nothing, {exited(3)}}}),
+                 {{"VGA_DISPLAY", "none"}}, false);
 }
 
 TEST(WayOutHeadless, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
@@ -334,6 +391,7 @@ TEST(WayOutTerminal, EveryWayEndsAsItShouldAndGivesTheTerminalBack) {
   };
   // A display that finds its terminal gone ends the run as a hang-up would.
   for (const WayOut& way_out : signal_ways_out(picshow_running, exited(128 + SIGHUP))) ways_out.push_back(way_out);
+  for (const WayOut& way_out : fault_ways_out()) ways_out.push_back(way_out);
   check_ways_out(ways_out, {{"VGA_DISPLAY", "terminal"}}, true);
 }
 
@@ -345,6 +403,19 @@ TEST(WayOutTerminal, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
   check_ways_out(ways_out, {{"VGA_DISPLAY", "terminal"}}, true);
 }
 
+TEST(WayOutTerminal, EveryWayOutOfLineInputEndsTheProcessAtOnce) {
+  check_ways_out(line_input_ways_out({
+                     {"Ctrl-C typed", "", "dump:READY", type("\x03"), {exited(130)}},
+                     {"Ctrl-\\ typed for Ctrl-Break", "", "dump:READY", type("\x1c"), {exited(130)}},
+                     {"Ctrl-] q", "", "dump:READY", type("\x1dq"), {exited(0)}},
+                     {"the script's Ctrl-Break", "", "ctrl-break", nothing, {exited(130)}},
+                     {"SIGTERM while recording", "", "dump:READY", send(SIGTERM), {killed_by(SIGTERM)}, {},
+                      Recording::finished},
+                     {"the terminal hangs up", "", "dump:READY", hang_up, {killed_by(SIGHUP), exited(128 + SIGHUP)}},
+                 }),
+                 {{"VGA_DISPLAY", "terminal"}}, true);
+}
+
 TEST(WayOutWindow, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   ASSERT_TRUE(std::getenv("DISPLAY")) << "the window needs an X server: run the tests through tools/test.sh";
   std::vector<WayOut> ways_out = {
@@ -353,6 +424,7 @@ TEST(WayOutWindow, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
       {"Ctrl-C at a poll", "picshow", "a ctrl-c", nothing, {exited(130)}},
   };
   for (const WayOut& way_out : signal_ways_out(picshow_running, killed_by(SIGHUP))) ways_out.push_back(way_out);
+  for (const WayOut& way_out : fault_ways_out()) ways_out.push_back(way_out);
   check_ways_out(ways_out, {{"VGA_DISPLAY", "window"}}, true);
 }
 
@@ -361,6 +433,18 @@ TEST(WayOutWindow, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
   std::vector<WayOut> ways_out =
       recorded_ways_out(picshow_running, {{"Ctrl-C at a poll", "picshow", "a ctrl-c", nothing, {exited(130)}}});
   check_ways_out(ways_out, {{"VGA_DISPLAY", "window"}}, true);
+}
+
+// The person's keys and the window's closing are window_test's.
+TEST(WayOutWindow, EveryWayOutOfLineInputEndsTheProcessAtOnce) {
+  ASSERT_TRUE(std::getenv("DISPLAY")) << "the window needs an X server: run the tests through tools/test.sh";
+  check_ways_out(line_input_ways_out({
+                     {"the script's Ctrl-C", "", "ctrl-c", nothing, {exited(130)}},
+                     {"the script's Ctrl-Break", "", "ctrl-break", nothing, {exited(130)}},
+                     {"SIGTERM while recording", "", "dump:READY", send(SIGTERM), {killed_by(SIGTERM)}, {},
+                      Recording::finished},
+                 }),
+                 {{"VGA_DISPLAY", "window"}}, true);
 }
 
 }  // namespace

@@ -755,6 +755,51 @@ TEST_F(Window, ClosingOrTheQuitKeyEndsTheProcessFromAnyState) {
   }
 }
 
+TEST_F(Window, EveryWayOutEndsAProgramReadingALineAtOnce) {
+  // Our own programs in each of their reads of a line, after the answers to the reads before it.
+  struct Read {
+    const char* name;
+    const char* program;
+    std::vector<std::string> answers_before;
+  };
+  const Read reads[] = {
+      {"scanf", "number", {}},
+      {"gets", "number", {"3", "Return"}},
+      {"fgets", "number", {"3", "Return", "n", "Return"}},
+      {"DOS's line input (AH 0Ah)", "number", {"3", "Return", "n", "Return", "t", "Return"}},
+      {"DOS's key read with echo (AH 01h)", "number", {"3", "Return", "n", "Return", "t", "Return", "w", "Return"}},
+      {"getchar", "reads", {}},
+      {"fread", "reads", {"a", "Return"}},
+  };
+  struct Way {
+    const char* key;
+    int status;
+  };
+  // No key: the window closed.
+  const Way ways[] = {{"ctrl+F9", 0}, {nullptr, 0}, {"ctrl+c", 130}, {"ctrl+Pause", 130}};
+  for (const Read& read : reads) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(read.name) + ", " + (way.key ? way.key : "closed"));
+      WindowRun run(read.program);
+      ASSERT_TRUE(run.wait_for_window());
+      if (!read.answers_before.empty()) run.type(read.answers_before);
+      auto answers = std::count(read.answers_before.begin(), read.answers_before.end(), "Return");
+      EXPECT_TRUE(eventually([&] {
+        std::string entered = run.traced("getch");
+        size_t count = 0;
+        for (size_t at = entered.find("13 "); at != std::string::npos; at = entered.find("13 ", at + 1)) ++count;
+        return std::ptrdiff_t(count) == answers;
+      }));
+      if (way.key) {
+        run.type({way.key});
+      } else {
+        run.close();
+      }
+      EXPECT_EQ(run.wait_for_exit(), way.status);
+    }
+  }
+}
+
 TEST_F(Window, LosingTheXServerEndsTheRunAtOnceWithOneLine) {
   struct Case {
     const char* program;

@@ -18,8 +18,16 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
+namespace {
+
+void take_file_size_signal(int) {}
+
+}  // namespace
+
+// Caught here, so that this process's writes fail with EFBIG, while a program
+// started meanwhile meets the signal at its default action, as after the shell's ulimit -f.
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  old_handler_ = std::signal(SIGXFSZ, take_file_size_signal);
   getrlimit(RLIMIT_FSIZE, &old_limit_);
   rlimit limit = old_limit_;
   limit.rlim_cur = bytes;

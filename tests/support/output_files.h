@@ -12,7 +12,8 @@ std::string file_contents(const std::string& path);
 std::vector<std::string> names_in(const std::string& folder);
 
 // While it lives, no file may grow past so many bytes, as on a full disk: a
-// write past the limit fails with EFBIG instead of ending the process.
+// write past the limit fails with EFBIG here; a program started meanwhile gets
+// SIGXFSZ at its default action, which would end it, as after ulimit -f.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes);

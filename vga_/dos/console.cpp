@@ -39,11 +39,12 @@ int poll() {
   }
 }
 
-}  // namespace
-
-machine::Keystroke wait_for_keystroke() {
+// With breaks, a Ctrl-Break pressed before or while it waits ends the run, as
+// in DOS's console reads that look for one.
+machine::Keystroke wait_for(bool breaks) {
   machine::Keyboard& keyboard = machine::pc().keyboard;
   for (;;) {
+    if (breaks && keyboard.take_break()) break_at_console();
     if (std::optional<machine::Keystroke> keystroke = keyboard.take()) return *keystroke;
     if (!host().keys_wanted || !host().keys_wanted(true)) break;
     // What the script did with the mouse reaches the program's event handler before the key.
@@ -51,13 +52,34 @@ machine::Keystroke wait_for_keystroke() {
   }
   // A person types; the mouse's events wake the wait for the program's handler meanwhile.
   for (;;) {
-    std::optional<machine::Keystroke> keystroke = keyboard.wait_and_take();
+    if (breaks && keyboard.take_break()) break_at_console();
+    std::optional<machine::Keystroke> keystroke = keyboard.wait_and_take(breaks);
     // A key typed during a pause is read once the pause is over.
     machine::take_up_requests();
     if (keystroke) return *keystroke;
     run_mouse_events();
   }
 }
+
+int read_key(bool breaks) {
+  service_called();
+  machine::spend_cycles(machine::cost::getch);
+  int code;
+  if (pending_scan) {
+    code = *pending_scan;
+    pending_scan.reset();
+  } else {
+    machine::Keystroke keystroke = wait_for(breaks);
+    code = is_extended(keystroke) ? 0 : keystroke.character;
+    if (is_extended(keystroke)) pending_scan = keystroke.scan;
+  }
+  trace("getch %d", code);
+  return code;
+}
+
+}  // namespace
+
+machine::Keystroke wait_for_keystroke() { return wait_for(false); }
 
 std::optional<machine::Keystroke> waiting_keystroke() {
   machine::Keyboard& keyboard = machine::pc().keyboard;
@@ -74,20 +96,8 @@ int kbhit() {
   return waiting;
 }
 
-int getch() {
-  service_called();
-  machine::spend_cycles(machine::cost::getch);
-  int code;
-  if (pending_scan) {
-    code = *pending_scan;
-    pending_scan.reset();
-  } else {
-    machine::Keystroke keystroke = wait_for_keystroke();
-    code = is_extended(keystroke) ? 0 : keystroke.character;
-    if (is_extended(keystroke)) pending_scan = keystroke.scan;
-  }
-  trace("getch %d", code);
-  return code;
-}
+int getch() { return read_key(false); }
+
+int getch_checking_break() { return read_key(true); }
 
 }  // namespace dos

@@ -35,9 +35,9 @@ void write_string(Registers& registers) {
   write_console(text, false);
 }
 
-// A key as DOS's console reads it: Ctrl-C is a break.
+// A key as DOS's console reads it: Ctrl-C and Ctrl-Break are a break.
 uint8_t read_key_checking_break() {
-  auto key = static_cast<uint8_t>(getch());
+  auto key = static_cast<uint8_t>(getch_checking_break());
   if (key == 3) break_at_console();
   return key;
 }

@@ -29,7 +29,7 @@ std::optional<std::string> edit_line(size_t room, bool end_on_ctrl_z) {
   std::string line;
   uint8_t start_column = bios_data::cursor().column;
   for (;;) {
-    int code = getch();
+    int code = getch_checking_break();
     if (code == 0) {
       // An extended key's scan code follows; DOS's line input leaves such keys out.
       getch();

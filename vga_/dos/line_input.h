@@ -7,7 +7,7 @@
 // DOS's editing of a line typed at the console, behind INT 21h AH 0Ah and the
 // reads of standard input: each character is echoed as it is typed;
 // Backspace rubs out the last, Esc the whole line (DOS echoes a backslash and
-// starts again on the next row, below where the line started), Ctrl-C breaks; extended keys are left out; a
+// starts again on the next row, below where the line started), Ctrl-C and Ctrl-Break break; extended keys are left out; a
 // character past the room there is rings the bell instead. Enter ends the
 // line, echoed as CR alone.
 namespace dos {

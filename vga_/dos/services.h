@@ -61,6 +61,9 @@ inline void int86(int interrupt, REGS* in, REGS* out) {
 
 // Waits for a key code and removes it, without echo and without looking for a break.
 int getch();
+// A key code as DOS's console reads that look for a break take it: a Ctrl-Break
+// pressed before or while it waits ends the run as a break.
+int getch_checking_break();
 // Nonzero when a key code is waiting; ends the process on a pending break.
 int kbhit();
 

@@ -35,10 +35,10 @@ std::optional<Keystroke> Keyboard::take() {
   return take_first();
 }
 
-std::optional<Keystroke> Keyboard::wait_and_take() {
+std::optional<Keystroke> Keyboard::wait_and_take(bool break_wakes) {
   std::unique_lock lock(mutex_);
   reader_blocked_ = true;
-  typed_.wait(lock, [this] { return count_ > 0 || woken_; });
+  typed_.wait(lock, [this, break_wakes] { return count_ > 0 || woken_ || (break_wakes && break_pressed_); });
   reader_blocked_ = false;
   woken_ = false;
   if (count_ == 0) return std::nullopt;

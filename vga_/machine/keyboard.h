@@ -38,8 +38,8 @@ class Keyboard {
   std::optional<Keystroke> take();
   // Blocks until a keystroke is typed, or until wake_waiter is called, and
   // then gives none: as an interrupt wakes a processor that waits in the
-  // keyboard's loop.
-  std::optional<Keystroke> wait_and_take();
+  // keyboard's loop. With break_wakes, a break pressed wakes it too.
+  std::optional<Keystroke> wait_and_take(bool break_wakes = false);
   void wake_waiter();
   // Whether a reader is blocked in wait_and_take on an empty buffer, and not
   // woken: the program can change nothing until the next keystroke or wake.

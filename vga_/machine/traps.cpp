@@ -173,7 +173,9 @@ void install_traps(const TrapHandlers& handlers) {
   trap_handlers = handlers;
   struct sigaction action {};
   // A handler the BIOS calls may fault in turn (a timer handler's own OUT).
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  // On the thread's signal stack, where it has one: a fault of a stack that
+  // has run out reaches the handlers too.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   action.sa_sigaction = on_fault;
   sigaction(SIGSEGV, &action, &previous_fault_action);

@@ -20,6 +20,26 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// As many links as the system follows in one path before it gives up (ELOOP).
+constexpr int most_links_followed = 40;
+
+// Where a file not there yet would be made: every link on the way followed,
+// a dangling one's target too, each relative target from its link's folder.
+// None for a loop of links, whose write will say so.
+std::optional<std::filesystem::path> place_of(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path place = std::filesystem::absolute(path, error);
+  for (int links = 0; !error; ++links) {
+    place = std::filesystem::weakly_canonical(place.parent_path(), error) / place.filename();
+    struct stat status {};
+    if (error || lstat(place.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    if (links == most_links_followed) return std::nullopt;
+    place = place.parent_path() / std::filesystem::read_symlink(place, error);
+  }
+  if (error) return std::nullopt;
+  return place;
+}
+
 // None for a device (/dev/null, a terminal), which takes any number of
 // writers, and for a path that cannot be looked into, whose write will say why.
 std::optional<FileIdentity> identity_of(const std::string& path) {
@@ -28,10 +48,9 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
     if (S_ISCHR(status.st_mode)) return std::nullopt;
     return FileIdentity{true, status.st_dev, status.st_ino, {}};
   }
-  std::error_code error;
-  std::filesystem::path place = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-  if (error) return std::nullopt;
-  return FileIdentity{false, 0, 0, place};
+  std::optional<std::filesystem::path> place = place_of(path);
+  if (!place) return std::nullopt;
+  return FileIdentity{false, 0, 0, *place};
 }
 
 struct Output {

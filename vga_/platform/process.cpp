@@ -14,6 +14,7 @@
 
 #include "machine/code_page_437.h"
 #include "machine/processor.h"
+#include "platform/crash_report.h"
 #include "platform/recording.h"
 #include "platform/settings.h"
 #include "platform/trace.h"
@@ -29,13 +30,14 @@ std::atomic<int> caught_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores it");
 
 // A second signal, or one while nothing is recorded, ends the process at once.
+// One hang-up is one request, however many SIGHUPs carry it: a terminal closed
+// under a shell sends the shell's and the system's back to back.
 void catch_while_recording(int signal_number) {
-  if (!recording_runs() || caught_signal.load() != 0) {
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-    return;
-  }
-  caught_signal.store(signal_number);
+  int caught = 0;
+  if (recording_runs() && caught_signal.compare_exchange_strong(caught, signal_number)) return;
+  if (caught == SIGHUP && signal_number == SIGHUP) return;
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
 }
 
 class PostedEnd final : public display::ProgramEnd {
@@ -92,6 +94,8 @@ PostedEnd& posted_end() {
 bool program_beside_display = false;
 bool cycles_traced_at_end = false;
 bool run_ending = false;
+// The program's thread writes its text while the main thread may release it.
+std::mutex held_text_mutex;
 bool text_held = false;
 std::string held_text;
 
@@ -123,14 +127,31 @@ bool finish_recording() {
   }
 }
 
-// A write to a broken pipe raises SIGPIPE as if the process had sent it to itself.
-void on_broken_pipe(int signal_number, siginfo_t* info, void*) {
+void (*program_to_run)() = nullptr;
+
+void run_program_on_its_thread() {
+  give_this_thread_a_signal_stack();
+  program_to_run();
+}
+
+// A write to a broken pipe raises SIGPIPE, and one past the file-size limit
+// SIGXFSZ, as if the process had sent it to itself.
+void on_failed_write(int signal_number, siginfo_t* info, void*) {
   if (info->si_code == SI_USER && info->si_pid == getpid()) return;
   signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
 }  // namespace
+
+void flush_streams() {
+  if (ftrylockfile(stdin) != 0) return;
+  if (ftrylockfile(stdout) == 0) {
+    std::fflush(nullptr);
+    funlockfile(stdout);
+  }
+  funlockfile(stdin);
+}
 
 void end_run(int status, bool clean_up, const std::string& message) {
   run_ending = true;
@@ -142,6 +163,8 @@ void end_run(int status, bool clean_up, const std::string& message) {
     said = failure;
   }
   if (program_beside_display) {
+    // From this thread, which may hold the console's streams itself.
+    std::fflush(nullptr);
     // Said once the display has closed: a terminal display's screen would swallow it.
     posted_end().post(status & 0xFF, said);
     // The main thread ends the process; this thread must not run on meanwhile.
@@ -194,16 +217,23 @@ void write_program_text_out(std::string_view text) {
 }  // namespace
 
 void write_program_text(std::string_view text) {
-  if (text_held) {
-    held_text += text;
-  } else {
-    write_program_text_out(text);
+  {
+    std::lock_guard lock(held_text_mutex);
+    if (text_held) {
+      held_text += text;
+      return;
+    }
   }
+  write_program_text_out(text);
 }
 
-void hold_program_text() { text_held = true; }
+void hold_program_text() {
+  std::lock_guard lock(held_text_mutex);
+  text_held = true;
+}
 
 void release_program_text() {
+  std::lock_guard lock(held_text_mutex);
   text_held = false;
   write_program_text_out(held_text);
   held_text.clear();
@@ -233,7 +263,7 @@ int caught_ending_signal() { return caught_signal.load(); }
 
 void end_by_signal(int signal_number) {
   end_trace();
-  std::fflush(nullptr);
+  flush_streams();
   signal(signal_number, SIG_DFL);
   sigset_t just_this;
   sigemptyset(&just_this);
@@ -245,21 +275,24 @@ void end_by_signal(int signal_number) {
 
 void trace_cycles_at_end(bool trace_cycles) { cycles_traced_at_end = trace_cycles; }
 
-void report_broken_pipes() {
-  struct sigaction previous {};
-  sigaction(SIGPIPE, nullptr, &previous);
-  // Ignored by whoever started the process: the writes fail with EPIPE already.
-  if (previous.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_sigaction = on_broken_pipe;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGPIPE, &action, nullptr);
+void report_failed_writes() {
+  for (int signal_number : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    // Ignored by whoever started the process: the writes fail with EPIPE or EFBIG already.
+    if (previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_sigaction = on_failed_write;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 int run_beside_display(display::Display& display, void (*run_program)(), std::string& message) {
   program_beside_display = true;
-  void (*const beside[])() = {run_program, flush_trace_often};
+  program_to_run = run_program;
+  void (*const beside[])() = {run_program_on_its_thread, flush_trace_often};
   static_assert(std::size(beside) == threads_beside_display);
   for (void (*run_beside)() : beside) std::thread(run_beside).detach();
   int closed_status = display.run(posted_end());

@@ -24,6 +24,12 @@ inline constexpr int setting_error_status = 2;
 // the run is ending already.
 void end_on_library_exit(int status);
 
+// Flushes the C library's streams, the program's files among them, unless
+// another thread holds the console's: the program's thread holds them while it
+// reads a line (scanf, gets, fgets, getchar, cin) and, at the run's end, may
+// never let go; it flushed them itself when it ended the run.
+void flush_streams();
+
 // Ends the run on a fault of the platform's inputs: one line on standard error, status 2.
 [[noreturn]] void fail(const std::string& message);
 
@@ -56,10 +62,11 @@ void release_program_text();
 // Whether the run's end traces the emulated cycles it used.
 void trace_cycles_at_end(bool trace_cycles);
 
-// Makes a write to a pipe or FIFO whose reader has gone fail with EPIPE, to be
-// reported as any failed write is, instead of ending the process by SIGPIPE; a
-// SIGPIPE sent by someone else still ends it.
-void report_broken_pipes();
+// Makes a write to a pipe or FIFO whose reader has gone fail with EPIPE, and one
+// past the file-size limit (ulimit -f) with EFBIG, to be reported as any failed
+// write is, instead of ending the process by SIGPIPE or SIGXFSZ; either signal
+// sent by someone else still ends it.
+void report_failed_writes();
 
 // The threads that run_beside_display starts: the program's and the trace's
 // flusher. The web build readies a worker for each, and one for main, before

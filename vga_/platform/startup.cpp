@@ -16,6 +16,7 @@
 #include "dos/services.h"
 #include "machine/machine.h"
 #include "machine/processor.h"
+#include "platform/crash_report.h"
 #include "platform/displays.h"
 #include "platform/help.h"
 #include "platform/key_script.h"
@@ -124,7 +125,9 @@ std::unique_ptr<display::Display> open_display(const std::vector<const platform:
 bool platform::program_watches_cycles() { return watches_cycles; }
 
 int platform::start(const ProgramStart& program, std::span<const std::string_view> command_line_options) {
-  platform::report_broken_pipes();
+  platform::report_failed_writes();
+  // Headless the program runs on this thread.
+  platform::give_this_thread_a_signal_stack();
   platform::Settings settings;
   try {
     platform::CommandLine command_line = platform::read_command_line(command_line_options);
@@ -212,7 +215,10 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
     dos::trace("record %s", platform::printable(settings.record_path).c_str());
     recording.start(settings.record_path, platform::RecordingOwner::setting);
   }
-  if (headless) program.run();
+  if (headless) {
+    platform::report_crashes(platform::printable(program_invocation_short_name));
+    program.run();
+  }
 
   display::DisplayOptions options;
   // The name goes into the window's title and the screenshots' names.
@@ -225,6 +231,8 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
   const platform::DisplayEntry* opened = nullptr;
   std::unique_ptr<display::Display> display = open_display(displays, pc, options, opened);
   if (!display) return platform::setting_error_status;
+  // Over the display's handlers, which give the terminal back first.
+  platform::report_crashes(options.program_name);
   // A display that draws on standard output shares it with the program's text only once it has closed.
   if (opened->draws_on_standard_output) platform::hold_program_text();
   host.person_can_type = true;
@@ -249,7 +257,7 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (!recording_end.line.empty()) std::fprintf(stderr, "%s\n", recording_end.line.c_str());
   if (recording_end.failed) status = platform::setting_error_status;
-  std::fflush(nullptr);
+  platform::flush_streams();
   // The program's thread may still be inside the machine, so no static destructors run.
   std::_Exit(status);
 }

@@ -20,6 +20,9 @@ bool flush_trace();
 // Writes the last line, if not empty, and everything buffered; the lines that
 // come after are dropped.
 void end_trace(std::string_view last_line = {});
+// Writes out what is buffered, for a crash's signal handler: async-signal-safe,
+// and nothing when another thread is in the middle of a write.
+void flush_trace_in_crash();
 // Why the trace could not be written completely, as one line naming
 // VGA_TRACE; empty while nothing has failed.
 std::string trace_failure();

@@ -102,9 +102,11 @@ void wake_main_thread() {
 }
 
 void give_back_and_die(int signal_number, siginfo_t* info, void*) {
-  // A write to a pipe whose reader has gone raises SIGPIPE as if the process
-  // had sent it to itself; that write fails with EPIPE and its writer says so.
-  if (signal_number == SIGPIPE && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  // A write to a pipe whose reader has gone raises SIGPIPE, and one past the
+  // file-size limit SIGXFSZ, as if the process had sent it to itself; that
+  // write fails with EPIPE or EFBIG and its writer says so.
+  bool failed_write = signal_number == SIGPIPE || signal_number == SIGXFSZ;
+  if (failed_write && info->si_code == SI_USER && info->si_pid == getpid()) return;
   int saved_errno = errno;
   set_default_action(signal_number);
   give_terminal_back(TCSANOW);
@@ -200,7 +202,8 @@ Terminal::Terminal() {
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     install(signal_number, give_back_and_die, 0);
   }
-  for (int signal_number : crash_signals) install(signal_number, give_back_and_die, 0);
+  // On the crashed thread's signal stack, where it has one: its own may have run out.
+  for (int signal_number : crash_signals) install(signal_number, give_back_and_die, SA_ONSTACK);
   install(SIGTSTP, give_back_and_stop, 0);
   for (int signal_number : attention_signals) install(signal_number, ask_for_attention, SA_RESTART);
   sigemptyset(&held_signals_);
