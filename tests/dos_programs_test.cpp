@@ -3,22 +3,31 @@
 // person's program would be. Each runs headless from a key script at a fixed
 // calendar time, and its shot, dump, trace and standard output must be those
 // checked in under tests/golden/. With VGA_REGENERATE_GOLDEN=1 the runs write
-// them there anew instead (see the README).
+// them there anew instead and skip (see the README); a few of those files are
+// held besides against what their programs' sources say they must show.
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/launch.h"
 #include "support/output_files.h"
+#include "support/png_reading.h"
 #include "support/program_run.h"
 
 namespace {
+
+// The calendar time of every run, in seconds since 1970 in UTC.
+constexpr long long golden_time = 760000000;
 
 struct GoldenRun {
   std::string program;
@@ -90,6 +99,13 @@ bool regenerating() {
   return value && std::string(value) == "1";
 }
 
+// Continuous integration sets CI (to true); there the runs are held against
+// the files checked in, never written over them.
+bool in_continuous_integration() {
+  const char* value = std::getenv("CI");
+  return value && *value && std::string(value) != "false" && std::string(value) != "0";
+}
+
 // The line where two texts first differ, for a failure to show.
 std::string first_different_line(const std::string& actual, const std::string& expected) {
   std::istringstream actual_lines(actual);
@@ -111,12 +127,16 @@ class DosProgramRun : public testing::TestWithParam<GoldenRun> {};
 
 TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
   const GoldenRun& run = GetParam();
+  if (regenerating()) {
+    ASSERT_FALSE(in_continuous_integration())
+        << "VGA_REGENERATE_GOLDEN=1 is refused with CI=" << std::getenv("CI") << ": the goldens are not rewritten there";
+  }
   std::string folder = std::filesystem::path(scratch_path("run")).parent_path().string();
   Launch launch;
   launch.program = run.program;
   launch.folder = folder;
   launch.settings = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", run.keys}, {"VGA_TRACE", run.program + ".trace"},
-                     {"VGA_TIME", "760000000"}, {"TZ", "UTC"}};
+                     {"VGA_TIME", std::to_string(golden_time)}, {"TZ", "UTC"}};
   launch.settings.insert(launch.settings.end(), run.settings.begin(), run.settings.end());
   launch.output_path = folder + "/" + run.program + ".out";
   launch.error_path = folder + "/" + run.program + ".err";
@@ -127,24 +147,37 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
 
   std::vector<std::string> extensions = {".png", ".dump", ".trace", ".out"};
   if (run.text_cells) extensions.push_back(".text");
+  std::string rewritten;
   for (const std::string& extension : extensions) {
     std::string name = run.program + extension;
-    std::string produced = file_contents(folder + "/" + name);
-    std::string golden_path = std::string(GOLDEN_DIR) + "/" + name;
-    if (regenerating()) {
-      std::ofstream(golden_path, std::ios::binary) << produced;
+    std::string produced_path = folder + "/" + name;
+    if (!std::filesystem::exists(produced_path)) {
+      ADD_FAILURE() << name << " was not written";
       continue;
     }
+    std::string produced = file_contents(produced_path);
+    std::string golden_path = std::string(GOLDEN_DIR) + "/" + name;
+    bool golden_there = std::filesystem::exists(golden_path);
     std::string golden = file_contents(golden_path);
-    EXPECT_FALSE(golden.empty() && !produced.empty())
-        << golden_path << " is missing; VGA_REGENERATE_GOLDEN=1 writes it";
-    if (produced == golden) continue;
-    if (extension == ".trace" || extension == ".out") {
+    if (golden_there && produced == golden) continue;
+    if (regenerating()) {
+      std::ofstream(golden_path, std::ios::binary) << produced;
+      rewritten += (rewritten.empty() ? " " : ", ") + name + " (" + std::to_string(produced.size()) + " bytes, " +
+                   (golden_there ? "were " + std::to_string(golden.size()) : std::string("new")) + ")";
+      continue;
+    }
+    if (!golden_there) {
+      ADD_FAILURE() << golden_path << " is missing; VGA_REGENERATE_GOLDEN=1 writes it";
+    } else if (extension == ".trace" || extension == ".out") {
       ADD_FAILURE() << name << " differs at " << first_different_line(produced, golden);
     } else {
       ADD_FAILURE() << name << " differs from " << golden_path << " (" << produced.size() << " bytes against "
                     << golden.size() << ")";
     }
+  }
+  // Written anew, the files were held against nothing: the run has not passed.
+  if (regenerating()) {
+    GTEST_SKIP() << "rewrote in " << GOLDEN_DIR << ":" << (rewritten.empty() ? " nothing, the run is as checked in" : rewritten);
   }
 }
 
@@ -152,3 +185,61 @@ INSTANTIATE_TEST_SUITE_P(DosPrograms, DosProgramRun, testing::ValuesIn(golden_ru
                          [](const testing::TestParamInfo<GoldenRun>& info) { return info.param.program; });
 
 }  // namespace
+
+// dosfunc prints DOS's date (AH 2Ah) and time (AH 2Ch) without leading zeros:
+// the calendar's reading of the runs' time.
+TEST(GoldenReference, DosfuncsDateAndTimeAreTheCalendarsReadingOfTheRunsTime) {
+  using namespace std::chrono;
+  sys_seconds time{seconds{golden_time}};
+  sys_days day = floor<days>(time);
+  year_month_day date{day};
+  hh_mm_ss clock{time - day};
+  std::string expected = std::to_string(int(date.year())) + "-" + std::to_string(unsigned(date.month())) + "-" +
+                         std::to_string(unsigned(date.day())) + " " + std::to_string(clock.hours().count()) + ":" +
+                         std::to_string(clock.minutes().count()) + ":" + std::to_string(clock.seconds().count());
+  std::istringstream output(file_contents(std::string(GOLDEN_DIR) + "/dosfunc.out"));
+  std::string line;
+  std::getline(output, line);
+  EXPECT_EQ(line, "Hello from DOS\r");
+  std::getline(output, line);
+  EXPECT_EQ(line, expected + "\r");
+}
+
+// dacread writes register i as (i & 63, (i >> 2) & 63, 63 - (i & 63)), starts
+// register 7 anew with only its red written (so it keeps that colour) and sets
+// register 8 to (1, 2, 3); it reads them all back and writes each rotated, blue
+// first; it fills column x of every row with x * 256 / 320 and, at the shot,
+// masks the pixels with 7Fh.
+TEST(GoldenReference, DacreadsPaletteIsItsRotationAndItsShotIsMasked) {
+  std::array<machine::Rgb, 256> written;
+  for (int i = 0; i < 256; ++i) {
+    written[i] = {uint8_t(i & 63), uint8_t((i >> 2) & 63), uint8_t(63 - (i & 63))};
+  }
+  written[8] = {1, 2, 3};
+  std::array<machine::Rgb, 256> rotated;
+  for (int i = 0; i < 256; ++i) rotated[i] = {written[i].blue, written[i].red, written[i].green};
+
+  Dump dump = read_dump(std::string(GOLDEN_DIR) + "/dacread.dump");
+  EXPECT_EQ(dump.mode, 0x13);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(dump.dac[i], rotated[i]) << "register " << i;
+  int wrong_bytes = 0;
+  for (int offset = 0; offset < 65536; ++offset) {
+    uint8_t expected = offset < 64000 ? uint8_t(offset % 320 * 256 / 320) : 0;
+    if (dump.window[offset] != expected) ++wrong_bytes;
+  }
+  EXPECT_EQ(wrong_bytes, 0) << "bytes of the video window other than the band's";
+
+  std::optional<Png> shot = read_indexed_png(std::string(GOLDEN_DIR) + "/dacread.png");
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, 320u);
+  ASSERT_EQ(shot->height, 200u);
+  int wrong_pixels = 0;
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 320; ++column) {
+      uint8_t index = shot->rows[row * 321 + 1 + column];
+      uint32_t expected = shown(rotated[(column * 256 / 320) & 0x7F]);
+      if (index >= shot->palette.size() || shot->palette[index] != expected) ++wrong_pixels;
+    }
+  }
+  EXPECT_EQ(wrong_pixels, 0) << "pixels of the shot in another colour than the masked band's";
+}
