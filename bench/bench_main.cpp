@@ -1,10 +1,14 @@
 // Runs the benchmarks, then prints each figure beside its limit, the ratio and
-// whether it holds. The exit status is 1 when a ratio is over its limit.
+// whether it holds. The exit status is 1 when a ratio is over its limit, when a
+// benchmark reports an error, or when a figure is missing from a run of all
+// the benchmarks (a run filtered to some of them prints only what it has).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -50,7 +54,9 @@ const Limit limits[] = {
     // Recording and guarding a frame beside the window's own work for it, and
     // within a share of the 1/70.086 s a frame lasts, which the display's
     // thread has for all of it.
-    {"GIF recording, still frames", "recording_still_frames", nullptr, 0.001, vga_frame_seconds},
+    // A still frame is a copy of the frame and a comparison with the last one,
+    // about 3 copies (2.9 x on a quiet machine); encoding it would cost tens.
+    {"GIF recording, still frames", "recording_still_frames", "plain_copy_64000_bytes", 9},
     {"GIF recording, a moving picture", "recording_moving_picture", nullptr, 0.025, vga_frame_seconds},
     {"GIF recording, palette bursts", "recording_palette_bursts", nullptr, 0.025, vga_frame_seconds},
     {"  a moving picture, to the conversion", "recording_moving_picture", "window_conversion_1280x960", 0},
@@ -62,10 +68,15 @@ const Limit limits[] = {
     {"fire pass through 0xA0000000L", "fire_through_far_literal", "fire_plain", 1.2},
     {"fire pass through (char *)0xA0000", "fire_through_flat_address", "fire_plain", 1.2},
     {"fire pass through MK_FP(0xA000, 0)", "fire_through_mk_fp", "fire_plain", 1.2},
-    {"inp of a port", "port_read", nullptr, 1.0, 1e-6},
-    {"outp to a port", "port_write", nullptr, 1.0, 1e-6},
-    {"int86 of a BIOS function", "bios_call", nullptr, 1.0, 1e-6},
-    {"retrace wait, headless at 386", "retrace_wait_at_386", nullptr, 1.0, 0, "emulated_seconds"},
+    // Three times what they take on a quiet machine (4, 8 and 15 ns), which
+    // has no plain loop to stand beside them: a lookup of the port's handler
+    // and a call, the DAC's index and data for outp, the BIOS's dispatch for int86.
+    {"inp of a port", "port_read", nullptr, 1.0, 12e-9},
+    {"outp to a port", "port_write", nullptr, 1.0, 24e-9},
+    {"int86 of a BIOS function", "bios_call", nullptr, 1.0, 45e-9},
+    // The wait passes the emulated time to the retrace's edges: a few reads a
+    // frame, 49 us of the 14.3 ms it stands for on a quiet machine, three times that.
+    {"retrace wait, headless at 386", "retrace_wait_at_386", nullptr, 0.01, 0, "emulated_seconds"},
 };
 
 // Keeps each benchmark's best real time per iteration in seconds over its
@@ -85,6 +96,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     std::vector<Run> shown;
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
+      if (run.error_occurred) errors[run.run_name.function_name] = run.error_message;
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       Result& result = results[run.run_name.function_name];
@@ -96,6 +108,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, Result> results;
+  // The benchmarks that reported an error, with its message.
+  std::map<std::string, std::string> errors;
 };
 
 std::string readable_time(double seconds) {
@@ -115,11 +129,39 @@ double counter(const RecordingReporter::Result& result, const char* name) {
   return found == result.counters.end() ? 0 : found->second.value;
 }
 
-// True when every limit measured holds.
+// Whether the run was asked for only some of the benchmarks.
+bool filtered() {
+  std::string filter = benchmark::GetBenchmarkFilter();
+  return !filter.empty() && filter != "." && filter != "all";
+}
+
+// The benchmarks that a figure needs and that did not give it: each failed run
+// with its error and, in a run of all the benchmarks, each one missing.
+std::vector<std::string> missing_from(const RecordingReporter& reporter, const std::vector<const char*>& names) {
+  std::vector<std::string> missing;
+  for (const char* name : names) {
+    if (auto error = reporter.errors.find(name); error != reporter.errors.end()) {
+      missing.push_back(std::string(name) + " failed: " + error->second);
+    } else if (!reporter.results.contains(name) && !filtered()) {
+      missing.push_back(std::string(name) + " did not run");
+    }
+  }
+  return missing;
+}
+
+// True when every limit holds and no figure is missing.
 bool print_summary(const RecordingReporter& reporter) {
   bool all_hold = true;
   bool headed = false;
   for (const Limit& limit : limits) {
+    std::vector<const char*> needed = {limit.measured};
+    if (limit.limit) needed.push_back(limit.limit);
+    std::vector<std::string> missing = missing_from(reporter, needed);
+    if (!missing.empty()) {
+      for (const std::string& reason : missing) std::printf("%-36s MISSING, %s\n", limit.figure, reason.c_str());
+      all_hold = false;
+      continue;
+    }
     auto measured = reporter.results.find(limit.measured);
     if (measured == reporter.results.end()) continue;
     double limit_seconds = limit.limit_seconds;
@@ -145,6 +187,21 @@ bool print_summary(const RecordingReporter& reporter) {
     }
     std::printf("\n");
   }
+  std::vector<std::string> missing = missing_from(
+      reporter, {"picshow_headless", "picshow_recording_10_seconds", "terminal_paint_80x24", "terminal_paint_160x50",
+                 "terminal_paint_160x50_256"});
+  // And those that failed with no figure of this summary to show it.
+  for (const auto& [name, error] : reporter.errors) {
+    bool named = std::any_of(std::begin(limits), std::end(limits), [&](const Limit& limit) {
+      return name == limit.measured || (limit.limit && name == limit.limit);
+    });
+    bool listed = std::any_of(missing.begin(), missing.end(), [&](const std::string& reason) {
+      return reason.rfind(name + " ", 0) == 0;
+    });
+    if (!named && !listed) missing.push_back(name + " failed: " + error);
+  }
+  for (const std::string& reason : missing) std::printf("MISSING, %s\n", reason.c_str());
+  all_hold = all_hold && missing.empty();
   if (auto run = reporter.results.find("picshow_headless"); run != reporter.results.end()) {
     double frames = counter(run->second, "frames");
     std::printf("\npicshow headless, %.0f frames: %s, %.0f frames a second\n", frames,

@@ -94,6 +94,13 @@ const GoldenRun golden_runs[] = {
      {}, 0, true},
 };
 
+// The goldens checked in, or for a test of their regeneration a copy of them
+// named by DOS_PROGRAMS_GOLDEN_DIR.
+std::string golden_folder() {
+  const char* copy = std::getenv("DOS_PROGRAMS_GOLDEN_DIR");
+  return copy ? copy : GOLDEN_DIR;
+}
+
 bool regenerating() {
   const char* value = std::getenv("VGA_REGENERATE_GOLDEN");
   return value && std::string(value) == "1";
@@ -156,7 +163,7 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
       continue;
     }
     std::string produced = file_contents(produced_path);
-    std::string golden_path = std::string(GOLDEN_DIR) + "/" + name;
+    std::string golden_path = golden_folder() + "/" + name;
     bool golden_there = std::filesystem::exists(golden_path);
     std::string golden = file_contents(golden_path);
     if (golden_there && produced == golden) continue;
@@ -177,7 +184,7 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
   }
   // Written anew, the files were held against nothing: the run has not passed.
   if (regenerating()) {
-    GTEST_SKIP() << "rewrote in " << GOLDEN_DIR << ":" << (rewritten.empty() ? " nothing, the run is as checked in" : rewritten);
+    GTEST_SKIP() << "rewrote in " << golden_folder() << ":" << (rewritten.empty() ? " nothing, the run is as checked in" : rewritten);
   }
 }
 
@@ -242,4 +249,63 @@ TEST(GoldenReference, DacreadsPaletteIsItsRotationAndItsShotIsMasked) {
     }
   }
   EXPECT_EQ(wrong_pixels, 0) << "pixels of the shot in another colour than the masked band's";
+}
+
+namespace {
+
+// fire's golden run again, by this test program in a child, regenerating a
+// copy of the goldens in which fire.out differs and fire.dump is missing.
+struct Regeneration {
+  int status = -1;
+  std::string output;
+  std::string copy;
+};
+
+Regeneration regenerate_a_copy(const std::string& ci) {
+  Regeneration regeneration;
+  regeneration.copy = std::filesystem::path(scratch_path("golden")).string();
+  std::filesystem::create_directory(regeneration.copy);
+  for (const char* extension : {".png", ".trace", ".out"}) {
+    std::filesystem::copy_file(std::string(GOLDEN_DIR) + "/fire" + extension, regeneration.copy + "/fire" + extension);
+  }
+  std::ofstream(regeneration.copy + "/fire.out", std::ios::app) << "left over";
+  Launch launch;
+  launch.program = "dos_programs_test";
+  launch.arguments = {"--gtest_filter=DosPrograms/DosProgramRun.MatchesTheRunCheckedIn/fire"};
+  launch.settings = {{"VGA_REGENERATE_GOLDEN", "1"}, {"CI", ci}, {"DOS_PROGRAMS_GOLDEN_DIR", regeneration.copy}};
+  launch.output_path = scratch_path("regeneration.out");
+  launch.error_path = scratch_path("regeneration.err");
+  pid_t child = start_program(launch);
+  if (child < 0) return regeneration;
+  regeneration.status = shell_status(wait_for_program(child));
+  regeneration.output = file_contents(launch.output_path);
+  return regeneration;
+}
+
+}  // namespace
+
+TEST(GoldenRegeneration, RewritesWhatDiffersSaysWhatAndSkips) {
+  Regeneration regeneration = regenerate_a_copy("");
+  EXPECT_EQ(regeneration.status, 0) << regeneration.output;
+  std::string golden_out = file_contents(std::string(GOLDEN_DIR) + "/fire.out");
+  std::string said = "rewrote in " + regeneration.copy + ": fire.dump (66305 bytes, new), fire.out (" +
+                     std::to_string(golden_out.size()) + " bytes, were " + std::to_string(golden_out.size() + 9) + ")";
+  EXPECT_NE(regeneration.output.find(said), std::string::npos) << regeneration.output;
+  EXPECT_NE(regeneration.output.find("[  SKIPPED ] 1 test"), std::string::npos) << regeneration.output;
+  EXPECT_EQ(regeneration.output.find("[  PASSED  ] 1 test"), std::string::npos) << regeneration.output;
+  for (const char* extension : {".png", ".dump", ".trace", ".out"}) {
+    EXPECT_EQ(file_contents(regeneration.copy + "/fire" + extension),
+              file_contents(std::string(GOLDEN_DIR) + "/fire" + extension))
+        << extension;
+  }
+}
+
+TEST(GoldenRegeneration, IsRefusedUnderContinuousIntegration) {
+  Regeneration regeneration = regenerate_a_copy("true");
+  EXPECT_EQ(regeneration.status, 1) << regeneration.output;
+  EXPECT_NE(regeneration.output.find("VGA_REGENERATE_GOLDEN=1 is refused with CI=true"), std::string::npos)
+      << regeneration.output;
+  EXPECT_EQ(file_contents(regeneration.copy + "/fire.out"),
+            file_contents(std::string(GOLDEN_DIR) + "/fire.out") + "left over");
+  EXPECT_FALSE(std::filesystem::exists(regeneration.copy + "/fire.dump"));
 }

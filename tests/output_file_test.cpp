@@ -115,3 +115,11 @@ TEST(OutputFile, AWriteFailingOnTheWayKeepsTheOldFile) {
 }
 
 }  // namespace
+
+// A test's first ask for a scratch path empties its folder: this test leaves a
+// file there, which its next run, on this build tree, must not find.
+TEST(ScratchFolder, HoldsNothingAnEarlierRunLeft) {
+  std::string folder = folder_of(scratch_path("file.txt"));
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{});
+  std::ofstream(folder + "/left by the last run") << "left";
+}
