@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -261,6 +262,14 @@ struct Regeneration {
   std::string copy;
 };
 
+// The child's output for a failure to show, its brackets turned round: ctest
+// takes a test whose output holds gtest's mark of a skip for skipped.
+std::string shown(std::string output) {
+  std::replace(output.begin(), output.end(), '[', '(');
+  std::replace(output.begin(), output.end(), ']', ')');
+  return output;
+}
+
 Regeneration regenerate_a_copy(const std::string& ci) {
   Regeneration regeneration;
   regeneration.copy = std::filesystem::path(scratch_path("golden")).string();
@@ -286,13 +295,15 @@ Regeneration regenerate_a_copy(const std::string& ci) {
 
 TEST(GoldenRegeneration, RewritesWhatDiffersSaysWhatAndSkips) {
   Regeneration regeneration = regenerate_a_copy("");
-  EXPECT_EQ(regeneration.status, 0) << regeneration.output;
+  EXPECT_EQ(regeneration.status, 0) << shown(regeneration.output);
   std::string golden_out = file_contents(std::string(GOLDEN_DIR) + "/fire.out");
   std::string said = "rewrote in " + regeneration.copy + ": fire.dump (66305 bytes, new), fire.out (" +
                      std::to_string(golden_out.size()) + " bytes, were " + std::to_string(golden_out.size() + 9) + ")";
-  EXPECT_NE(regeneration.output.find(said), std::string::npos) << regeneration.output;
-  EXPECT_NE(regeneration.output.find("[  SKIPPED ] 1 test"), std::string::npos) << regeneration.output;
-  EXPECT_EQ(regeneration.output.find("[  PASSED  ] 1 test"), std::string::npos) << regeneration.output;
+  EXPECT_NE(regeneration.output.find(said), std::string::npos) << shown(regeneration.output);
+  std::string skipped = std::string(1, '[') + "  SKIPPED ] 1 test";
+  std::string passed = std::string(1, '[') + "  PASSED  ] 1 test";
+  EXPECT_NE(regeneration.output.find(skipped), std::string::npos) << shown(regeneration.output);
+  EXPECT_EQ(regeneration.output.find(passed), std::string::npos) << shown(regeneration.output);
   for (const char* extension : {".png", ".dump", ".trace", ".out"}) {
     EXPECT_EQ(file_contents(regeneration.copy + "/fire" + extension),
               file_contents(std::string(GOLDEN_DIR) + "/fire" + extension))
@@ -302,9 +313,9 @@ TEST(GoldenRegeneration, RewritesWhatDiffersSaysWhatAndSkips) {
 
 TEST(GoldenRegeneration, IsRefusedUnderContinuousIntegration) {
   Regeneration regeneration = regenerate_a_copy("true");
-  EXPECT_EQ(regeneration.status, 1) << regeneration.output;
+  EXPECT_EQ(regeneration.status, 1) << shown(regeneration.output);
   EXPECT_NE(regeneration.output.find("VGA_REGENERATE_GOLDEN=1 is refused with CI=true"), std::string::npos)
-      << regeneration.output;
+      << shown(regeneration.output);
   EXPECT_EQ(file_contents(regeneration.copy + "/fire.out"),
             file_contents(std::string(GOLDEN_DIR) + "/fire.out") + "left over");
   EXPECT_FALSE(std::filesystem::exists(regeneration.copy + "/fire.dump"));
