@@ -10,13 +10,22 @@ struct CountedTooFar : std::runtime_error {
   CountedTooFar() : std::runtime_error("the count ran past its end") {}
 };
 
-uint64_t stop_the_count(uint64_t) { throw CountedTooFar(); }
+bool charged_all = false;
+
+// Due once the count has charged all it should, and at once again after that:
+// any later charge, even of no cycles, is the count running on past its end.
+uint64_t stop_the_count(uint64_t cycles) {
+  if (charged_all) throw CountedTooFar();
+  charged_all = true;
+  return cycles;
+}
 
 }  // namespace
 
 std::optional<uint64_t> paced_delay_cycles(uint32_t start, uint32_t end, uint64_t most) {
   uint64_t before = machine::processor_clock.cycles;
-  machine::schedule_event(stop_the_count, before + most + 1);
+  charged_all = false;
+  machine::schedule_event(stop_the_count, before + most);
   std::optional<uint64_t> charged;
   try {
     delay(start, end);
