@@ -6,9 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -135,30 +133,30 @@ bool filtered() {
   return !filter.empty() && filter != "." && filter != "all";
 }
 
-// The benchmarks that a figure needs and that did not give it: each failed run
-// with its error and, in a run of all the benchmarks, each one missing.
-std::vector<std::string> missing_from(const RecordingReporter& reporter, const std::vector<const char*>& names) {
-  std::vector<std::string> missing;
-  for (const char* name : names) {
-    if (auto error = reporter.errors.find(name); error != reporter.errors.end()) {
-      missing.push_back(std::string(name) + " failed: " + error->second);
-    } else if (!reporter.results.contains(name) && !filtered()) {
-      missing.push_back(std::string(name) + " did not run");
-    }
-  }
-  return missing;
+// Why a figure that needs the benchmark has none: it failed, or it did not run
+// in a run of all the benchmarks; empty when it has one or was filtered out.
+std::string why_missing(const RecordingReporter& reporter, const char* name) {
+  if (reporter.errors.contains(name)) return std::string(name) + " failed";
+  if (!reporter.results.contains(name) && !filtered()) return std::string(name) + " did not run";
+  return "";
 }
 
 // True when every limit holds and no figure is missing.
 bool print_summary(const RecordingReporter& reporter) {
   bool all_hold = true;
   bool headed = false;
+  auto head = [&] {
+    if (headed) return;
+    std::printf("\nBest of each benchmark's repetitions:\n%-36s %11s %11s %9s %9s\n", "Figure", "Measured", "Limit",
+                "Ratio", "At most");
+    headed = true;
+  };
   for (const Limit& limit : limits) {
-    std::vector<const char*> needed = {limit.measured};
-    if (limit.limit) needed.push_back(limit.limit);
-    std::vector<std::string> missing = missing_from(reporter, needed);
+    std::string missing = why_missing(reporter, limit.measured);
+    if (missing.empty() && limit.limit) missing = why_missing(reporter, limit.limit);
     if (!missing.empty()) {
-      for (const std::string& reason : missing) std::printf("%-36s MISSING, %s\n", limit.figure, reason.c_str());
+      head();
+      std::printf("%-36s MISSING: %s\n", limit.figure, missing.c_str());
       all_hold = false;
       continue;
     }
@@ -172,11 +170,7 @@ bool print_summary(const RecordingReporter& reporter) {
       if (against == reporter.results.end()) continue;
       limit_seconds = against->second.seconds;
     }
-    if (!headed) {
-      std::printf("\nBest of each benchmark's repetitions:\n%-36s %11s %11s %9s %9s\n", "Figure", "Measured",
-                  "Limit", "Ratio", "At most");
-      headed = true;
-    }
+    head();
     double ratio = measured->second.seconds / limit_seconds;
     std::printf("%-36s %11s %11s %9.3g", limit.figure, readable_time(measured->second.seconds).c_str(),
                 readable_time(limit_seconds).c_str(), ratio);
@@ -187,21 +181,16 @@ bool print_summary(const RecordingReporter& reporter) {
     }
     std::printf("\n");
   }
-  std::vector<std::string> missing = missing_from(
-      reporter, {"picshow_headless", "picshow_recording_10_seconds", "terminal_paint_80x24", "terminal_paint_160x50",
-                 "terminal_paint_160x50_256"});
-  // And those that failed with no figure of this summary to show it.
   for (const auto& [name, error] : reporter.errors) {
-    bool named = std::any_of(std::begin(limits), std::end(limits), [&](const Limit& limit) {
-      return name == limit.measured || (limit.limit && name == limit.limit);
-    });
-    bool listed = std::any_of(missing.begin(), missing.end(), [&](const std::string& reason) {
-      return reason.rfind(name + " ", 0) == 0;
-    });
-    if (!named && !listed) missing.push_back(name + " failed: " + error);
+    std::printf("FAILED: %s, %s\n", name.c_str(), error.c_str());
+    all_hold = false;
   }
-  for (const std::string& reason : missing) std::printf("MISSING, %s\n", reason.c_str());
-  all_hold = all_hold && missing.empty();
+  for (const char* name : {"picshow_headless", "picshow_recording_10_seconds", "terminal_paint_80x24",
+                           "terminal_paint_160x50", "terminal_paint_160x50_256"}) {
+    if (reporter.errors.contains(name) || why_missing(reporter, name).empty()) continue;
+    std::printf("MISSING: %s did not run\n", name);
+    all_hold = false;
+  }
   if (auto run = reporter.results.find("picshow_headless"); run != reporter.results.end()) {
     double frames = counter(run->second, "frames");
     std::printf("\npicshow headless, %.0f frames: %s, %.0f frames a second\n", frames,

@@ -136,8 +136,8 @@ class DosProgramRun : public testing::TestWithParam<GoldenRun> {};
 TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
   const GoldenRun& run = GetParam();
   if (regenerating()) {
-    ASSERT_FALSE(in_continuous_integration())
-        << "VGA_REGENERATE_GOLDEN=1 is refused with CI=" << std::getenv("CI") << ": the goldens are not rewritten there";
+    ASSERT_FALSE(in_continuous_integration()) << "VGA_REGENERATE_GOLDEN=1 is refused with CI=" << std::getenv("CI")
+                                              << ": the goldens are not rewritten there";
   }
   std::string folder = std::filesystem::path(scratch_path("run")).parent_path().string();
   Launch launch;
@@ -185,7 +185,8 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
   }
   // Written anew, the files were held against nothing: the run has not passed.
   if (regenerating()) {
-    GTEST_SKIP() << "rewrote in " << golden_folder() << ":" << (rewritten.empty() ? " nothing, the run is as checked in" : rewritten);
+    GTEST_SKIP() << "rewrote in " << golden_folder() << ":"
+                 << (rewritten.empty() ? " nothing, the run is as checked in" : rewritten);
   }
 }
 
