@@ -1,5 +1,7 @@
 // Runs the benchmarks, then prints each figure beside its limit, the ratio and
-// whether it holds. The exit status is 1 when a ratio is over its limit.
+// whether it holds. The exit status is 1 when a ratio is over its limit, when a
+// benchmark reports an error, or when a figure is missing from a run of all
+// the benchmarks (a run filtered to some of them prints only what it has).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -51,7 +53,9 @@ const Limit limits[] = {
     // Recording and guarding a frame beside the window's own work for it, and
     // within a share of the 1/70.086 s a frame lasts, which the display's
     // thread has for all of it.
-    {"GIF recording, still frames", "recording_still_frames", nullptr, 0.001, vga_frame_seconds},
+    // A still frame is a copy of the frame and a comparison with the last one,
+    // about 3 copies (2.9 x on a quiet machine); encoding it would cost tens.
+    {"GIF recording, still frames", "recording_still_frames", "plain_copy_64000_bytes", 9},
     {"GIF recording, a moving picture", "recording_moving_picture", nullptr, 0.025, vga_frame_seconds},
     {"GIF recording, palette bursts", "recording_palette_bursts", nullptr, 0.025, vga_frame_seconds},
     {"  a moving picture, to the conversion", "recording_moving_picture", "window_conversion_1280x960", 0},
@@ -71,10 +75,15 @@ const Limit limits[] = {
     {"fire pass through 0xA0000000L", "fire_through_far_literal", "fire_plain", 1.2},
     {"fire pass through (char *)0xA0000", "fire_through_flat_address", "fire_plain", 1.2},
     {"fire pass through MK_FP(0xA000, 0)", "fire_through_mk_fp", "fire_plain", 1.2},
-    {"inp of a port", "port_read", nullptr, 1.0, 1e-6},
-    {"outp to a port", "port_write", nullptr, 1.0, 1e-6},
-    {"int86 of a BIOS function", "bios_call", nullptr, 1.0, 1e-6},
-    {"retrace wait, headless at 386", "retrace_wait_at_386", nullptr, 1.0, 0, "emulated_seconds"},
+    // Three times what they take on a quiet machine (4, 8 and 15 ns), which
+    // has no plain loop to stand beside them: a lookup of the port's handler
+    // and a call, the DAC's index and data for outp, the BIOS's dispatch for int86.
+    {"inp of a port", "port_read", nullptr, 1.0, 12e-9},
+    {"outp to a port", "port_write", nullptr, 1.0, 24e-9},
+    {"int86 of a BIOS function", "bios_call", nullptr, 1.0, 45e-9},
+    // The wait passes the emulated time to the retrace's edges: a few reads a
+    // frame, 49 us of the 14.3 ms it stands for on a quiet machine, three times that.
+    {"retrace wait, headless at 386", "retrace_wait_at_386", nullptr, 0.01, 0, "emulated_seconds"},
 };
 
 // Keeps each benchmark's best real time per iteration in seconds over its
@@ -94,6 +103,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     std::vector<Run> shown;
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
+      if (run.error_occurred) errors[run.run_name.function_name] = run.error_message;
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       Result& result = results[run.run_name.function_name];
@@ -105,6 +115,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, Result> results;
+  // The benchmarks that reported an error, with its message.
+  std::map<std::string, std::string> errors;
 };
 
 std::string readable_time(double seconds) {
@@ -124,11 +136,39 @@ double counter(const RecordingReporter::Result& result, const char* name) {
   return found == result.counters.end() ? 0 : found->second.value;
 }
 
-// True when every limit measured holds.
+// Whether the run was asked for only some of the benchmarks.
+bool filtered() {
+  std::string filter = benchmark::GetBenchmarkFilter();
+  return !filter.empty() && filter != "." && filter != "all";
+}
+
+// Why a figure that needs the benchmark has none: it failed, or it did not run
+// in a run of all the benchmarks; empty when it has one or was filtered out.
+std::string why_missing(const RecordingReporter& reporter, const char* name) {
+  if (reporter.errors.contains(name)) return std::string(name) + " failed";
+  if (!reporter.results.contains(name) && !filtered()) return std::string(name) + " did not run";
+  return "";
+}
+
+// True when every limit holds and no figure is missing.
 bool print_summary(const RecordingReporter& reporter) {
   bool all_hold = true;
   bool headed = false;
+  auto head = [&] {
+    if (headed) return;
+    std::printf("\nBest of each benchmark's repetitions:\n%-36s %11s %11s %9s %9s\n", "Figure", "Measured", "Limit",
+                "Ratio", "At most");
+    headed = true;
+  };
   for (const Limit& limit : limits) {
+    std::string missing = why_missing(reporter, limit.measured);
+    if (missing.empty() && limit.limit) missing = why_missing(reporter, limit.limit);
+    if (!missing.empty()) {
+      head();
+      std::printf("%-36s MISSING: %s\n", limit.figure, missing.c_str());
+      all_hold = false;
+      continue;
+    }
     auto measured = reporter.results.find(limit.measured);
     if (measured == reporter.results.end()) continue;
     double limit_seconds = limit.limit_seconds;
@@ -139,11 +179,7 @@ bool print_summary(const RecordingReporter& reporter) {
       if (against == reporter.results.end()) continue;
       limit_seconds = against->second.seconds;
     }
-    if (!headed) {
-      std::printf("\nBest of each benchmark's repetitions:\n%-36s %11s %11s %9s %9s\n", "Figure", "Measured",
-                  "Limit", "Ratio", "At most");
-      headed = true;
-    }
+    head();
     double ratio = measured->second.seconds / limit_seconds;
     std::printf("%-36s %11s %11s %9.3g", limit.figure, readable_time(measured->second.seconds).c_str(),
                 readable_time(limit_seconds).c_str(), ratio);
@@ -153,6 +189,16 @@ bool print_summary(const RecordingReporter& reporter) {
       std::printf(" %9.3g  %s", limit.at_most, holds ? "holds" : "OVER");
     }
     std::printf("\n");
+  }
+  for (const auto& [name, error] : reporter.errors) {
+    std::printf("FAILED: %s, %s\n", name.c_str(), error.c_str());
+    all_hold = false;
+  }
+  for (const char* name : {"picshow_headless", "picshow_recording_10_seconds", "terminal_paint_80x24",
+                           "terminal_paint_160x50", "terminal_paint_160x50_256"}) {
+    if (reporter.errors.contains(name) || why_missing(reporter, name).empty()) continue;
+    std::printf("MISSING: %s did not run\n", name);
+    all_hold = false;
   }
   if (auto run = reporter.results.find("picshow_headless"); run != reporter.results.end()) {
     double frames = counter(run->second, "frames");

@@ -3,25 +3,33 @@
 // person's program would be. Each runs headless from a key script at a fixed
 // calendar time, and its shot, dump, trace and standard output must be those
 // checked in under tests/golden/. With VGA_REGENERATE_GOLDEN=1 the runs write
-// them there anew instead (see the README).
+// them there anew instead and skip (see the README); a few of those files are
+// held besides against what their programs' sources say they must show.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/launch.h"
 #include "support/output_files.h"
+#include "support/png_reading.h"
 #include "support/program_run.h"
 
 namespace {
+
+// The calendar time of every run, in seconds since 1970 in UTC.
+constexpr long long golden_time = 760000000;
 
 struct GoldenRun {
   std::string program;
@@ -97,9 +105,23 @@ const GoldenRun golden_runs[] = {
     {"vgastate", "shot:vgastate.png dump:vgastate.dump text:vgastate.text x", {}, 0, true},
 };
 
+// The goldens checked in, or for a test of their regeneration a copy of them
+// named by DOS_PROGRAMS_GOLDEN_DIR.
+std::string golden_folder() {
+  const char* copy = std::getenv("DOS_PROGRAMS_GOLDEN_DIR");
+  return copy ? copy : GOLDEN_DIR;
+}
+
 bool regenerating() {
   const char* value = std::getenv("VGA_REGENERATE_GOLDEN");
   return value && std::string(value) == "1";
+}
+
+// Continuous integration sets CI (to true); there the runs are held against
+// the files checked in, never written over them.
+bool in_continuous_integration() {
+  const char* value = std::getenv("CI");
+  return value && *value && std::string(value) != "false" && std::string(value) != "0";
 }
 
 // The line where two texts first differ, for a failure to show.
@@ -152,12 +174,16 @@ class DosProgramRun : public testing::TestWithParam<GoldenRun> {};
 
 TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
   const GoldenRun& run = GetParam();
+  if (regenerating()) {
+    ASSERT_FALSE(in_continuous_integration()) << "VGA_REGENERATE_GOLDEN=1 is refused with CI=" << std::getenv("CI")
+                                              << ": the goldens are not rewritten there";
+  }
   std::string folder = std::filesystem::path(scratch_path("run")).parent_path().string();
   Launch launch;
   launch.program = run.program;
   launch.folder = folder;
   launch.settings = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", run.keys}, {"VGA_TRACE", run.program + ".trace"},
-                     {"VGA_TIME", "760000000"}, {"TZ", "UTC"}};
+                     {"VGA_TIME", std::to_string(golden_time)}, {"TZ", "UTC"}};
   launch.settings.insert(launch.settings.end(), run.settings.begin(), run.settings.end());
   launch.output_path = folder + "/" + run.program + ".out";
   launch.error_path = folder + "/" + run.program + ".err";
@@ -168,24 +194,38 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
 
   std::vector<std::string> extensions = {".png", ".dump", ".trace", ".out"};
   if (run.text_cells) extensions.push_back(".text");
+  std::string rewritten;
   for (const std::string& extension : extensions) {
     std::string name = run.program + extension;
-    std::string produced = file_contents(folder + "/" + name);
-    std::string golden_path = std::string(GOLDEN_DIR) + "/" + name;
-    if (regenerating()) {
-      std::ofstream(golden_path, std::ios::binary) << produced;
+    std::string produced_path = folder + "/" + name;
+    if (!std::filesystem::exists(produced_path)) {
+      ADD_FAILURE() << name << " was not written";
       continue;
     }
+    std::string produced = file_contents(produced_path);
+    std::string golden_path = golden_folder() + "/" + name;
+    bool golden_there = std::filesystem::exists(golden_path);
     std::string golden = file_contents(golden_path);
-    EXPECT_FALSE(golden.empty() && !produced.empty())
-        << golden_path << " is missing; VGA_REGENERATE_GOLDEN=1 writes it";
-    if (produced == golden) continue;
-    if (extension == ".trace" || extension == ".out") {
+    if (golden_there && produced == golden) continue;
+    if (regenerating()) {
+      std::ofstream(golden_path, std::ios::binary) << produced;
+      rewritten += (rewritten.empty() ? " " : ", ") + name + " (" + std::to_string(produced.size()) + " bytes, " +
+                   (golden_there ? "were " + std::to_string(golden.size()) : std::string("new")) + ")";
+      continue;
+    }
+    if (!golden_there) {
+      ADD_FAILURE() << golden_path << " is missing; VGA_REGENERATE_GOLDEN=1 writes it";
+    } else if (extension == ".trace" || extension == ".out") {
       ADD_FAILURE() << name << " differs at " << first_different_line(produced, golden);
     } else {
       ADD_FAILURE() << name << " differs from " << golden_path << " (" << produced.size() << " bytes against "
                     << golden.size() << ")";
     }
+  }
+  // Written anew, the files were held against nothing: the run has not passed.
+  if (regenerating()) {
+    GTEST_SKIP() << "rewrote in " << golden_folder() << ":"
+                 << (rewritten.empty() ? " nothing, the run is as checked in" : rewritten);
   }
 }
 
@@ -276,3 +316,130 @@ TEST(DosProgramFiles, TakeDosNamesInAnyCaseThroughTheDriveAndStayOnIt) {
 }
 
 }  // namespace
+
+// dosfunc prints DOS's date (AH 2Ah) and time (AH 2Ch) without leading zeros:
+// the calendar's reading of the runs' time.
+TEST(GoldenReference, DosfuncsDateAndTimeAreTheCalendarsReadingOfTheRunsTime) {
+  using namespace std::chrono;
+  sys_seconds time{seconds{golden_time}};
+  sys_days day = floor<days>(time);
+  year_month_day date{day};
+  hh_mm_ss clock{time - day};
+  std::string expected = std::to_string(int(date.year())) + "-" + std::to_string(unsigned(date.month())) + "-" +
+                         std::to_string(unsigned(date.day())) + " " + std::to_string(clock.hours().count()) + ":" +
+                         std::to_string(clock.minutes().count()) + ":" + std::to_string(clock.seconds().count());
+  std::istringstream output(file_contents(std::string(GOLDEN_DIR) + "/dosfunc.out"));
+  std::string line;
+  std::getline(output, line);
+  EXPECT_EQ(line, "Hello from DOS\r");
+  std::getline(output, line);
+  EXPECT_EQ(line, expected + "\r");
+}
+
+// dacread writes register i as (i & 63, (i >> 2) & 63, 63 - (i & 63)), starts
+// register 7 anew with only its red written (so it keeps that colour) and sets
+// register 8 to (1, 2, 3); it reads them all back and writes each rotated, blue
+// first; it fills column x of every row with x * 256 / 320 and, at the shot,
+// masks the pixels with 7Fh.
+TEST(GoldenReference, DacreadsPaletteIsItsRotationAndItsShotIsMasked) {
+  std::array<machine::Rgb, 256> written;
+  for (int i = 0; i < 256; ++i) {
+    written[i] = {uint8_t(i & 63), uint8_t((i >> 2) & 63), uint8_t(63 - (i & 63))};
+  }
+  written[8] = {1, 2, 3};
+  std::array<machine::Rgb, 256> rotated;
+  for (int i = 0; i < 256; ++i) rotated[i] = {written[i].blue, written[i].red, written[i].green};
+
+  Dump dump = read_dump(std::string(GOLDEN_DIR) + "/dacread.dump");
+  EXPECT_EQ(dump.mode, 0x13);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(dump.dac[i], rotated[i]) << "register " << i;
+  int wrong_bytes = 0;
+  for (int offset = 0; offset < 65536; ++offset) {
+    uint8_t expected = offset < 64000 ? uint8_t(offset % 320 * 256 / 320) : 0;
+    if (dump.window[offset] != expected) ++wrong_bytes;
+  }
+  EXPECT_EQ(wrong_bytes, 0) << "bytes of the video window other than the band's";
+
+  std::optional<Png> shot = read_indexed_png(std::string(GOLDEN_DIR) + "/dacread.png");
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, 320u);
+  ASSERT_EQ(shot->height, 200u);
+  int wrong_pixels = 0;
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 320; ++column) {
+      uint8_t index = shot->rows[row * 321 + 1 + column];
+      uint32_t expected = shown(rotated[(column * 256 / 320) & 0x7F]);
+      if (index >= shot->palette.size() || shot->palette[index] != expected) ++wrong_pixels;
+    }
+  }
+  EXPECT_EQ(wrong_pixels, 0) << "pixels of the shot in another colour than the masked band's";
+}
+
+namespace {
+
+// fire's golden run again, by this test program in a child, regenerating a
+// copy of the goldens in which fire.out differs and fire.dump is missing.
+struct Regeneration {
+  int status = -1;
+  std::string output;
+  std::string copy;
+};
+
+// The child's output for a failure to show, its brackets turned round: ctest
+// takes a test whose output holds gtest's mark of a skip for skipped.
+std::string shown(std::string output) {
+  std::replace(output.begin(), output.end(), '[', '(');
+  std::replace(output.begin(), output.end(), ']', ')');
+  return output;
+}
+
+Regeneration regenerate_a_copy(const std::string& ci) {
+  Regeneration regeneration;
+  regeneration.copy = std::filesystem::path(scratch_path("golden")).string();
+  std::filesystem::create_directory(regeneration.copy);
+  for (const char* extension : {".png", ".trace", ".out"}) {
+    std::filesystem::copy_file(std::string(GOLDEN_DIR) + "/fire" + extension, regeneration.copy + "/fire" + extension);
+  }
+  std::ofstream(regeneration.copy + "/fire.out", std::ios::app) << "left over";
+  Launch launch;
+  launch.program = "dos_programs_test";
+  launch.arguments = {"--gtest_filter=DosPrograms/DosProgramRun.MatchesTheRunCheckedIn/fire"};
+  launch.settings = {{"VGA_REGENERATE_GOLDEN", "1"}, {"CI", ci}, {"DOS_PROGRAMS_GOLDEN_DIR", regeneration.copy}};
+  launch.output_path = scratch_path("regeneration.out");
+  launch.error_path = scratch_path("regeneration.err");
+  pid_t child = start_program(launch);
+  if (child < 0) return regeneration;
+  regeneration.status = shell_status(wait_for_program(child));
+  regeneration.output = file_contents(launch.output_path);
+  return regeneration;
+}
+
+}  // namespace
+
+TEST(GoldenRegeneration, RewritesWhatDiffersSaysWhatAndSkips) {
+  Regeneration regeneration = regenerate_a_copy("");
+  EXPECT_EQ(regeneration.status, 0) << shown(regeneration.output);
+  std::string golden_out = file_contents(std::string(GOLDEN_DIR) + "/fire.out");
+  std::string said = "rewrote in " + regeneration.copy + ": fire.dump (66305 bytes, new), fire.out (" +
+                     std::to_string(golden_out.size()) + " bytes, were " + std::to_string(golden_out.size() + 9) + ")";
+  EXPECT_NE(regeneration.output.find(said), std::string::npos) << shown(regeneration.output);
+  std::string skipped = std::string(1, '[') + "  SKIPPED ] 1 test";
+  std::string passed = std::string(1, '[') + "  PASSED  ] 1 test";
+  EXPECT_NE(regeneration.output.find(skipped), std::string::npos) << shown(regeneration.output);
+  EXPECT_EQ(regeneration.output.find(passed), std::string::npos) << shown(regeneration.output);
+  for (const char* extension : {".png", ".dump", ".trace", ".out"}) {
+    EXPECT_EQ(file_contents(regeneration.copy + "/fire" + extension),
+              file_contents(std::string(GOLDEN_DIR) + "/fire" + extension))
+        << extension;
+  }
+}
+
+TEST(GoldenRegeneration, IsRefusedUnderContinuousIntegration) {
+  Regeneration regeneration = regenerate_a_copy("true");
+  EXPECT_EQ(regeneration.status, 1) << shown(regeneration.output);
+  EXPECT_NE(regeneration.output.find("VGA_REGENERATE_GOLDEN=1 is refused with CI=true"), std::string::npos)
+      << shown(regeneration.output);
+  EXPECT_EQ(file_contents(regeneration.copy + "/fire.out"),
+            file_contents(std::string(GOLDEN_DIR) + "/fire.out") + "left over");
+  EXPECT_FALSE(std::filesystem::exists(regeneration.copy + "/fire.dump"));
+}

@@ -45,6 +45,7 @@ struct Face {
   int face_pixels;
 };
 
+// The face pixels as the faces' description counts them.
 const Face faces[] = {{"sprite1", sprite1, 236, 1810}, {"sprite2", sprite2, 185, 1618}};
 
 struct Box {
@@ -171,18 +172,28 @@ TEST(FacepairTables, TheSmilingFaceHasRoundEyesAndABowlShapedSmile) {
   const Hole& right_eye = holes[1];
   const Hole& smile = holes[2];
 
+  // Each eye is 5 x 5 pixels with its four corner pixels left out.
+  constexpr size_t eye_pixels = 5 * 5 - 4;
   const std::pair<const Hole*, int> eyes[] = {{&left_eye, 19}, {&right_eye, 35}};
   for (auto [eye, left] : eyes) {
     SCOPED_TRACE(left);
     EXPECT_EQ(eye->box, (Box{28, 32, left, left + 4}));
-    EXPECT_EQ(eye->pixels.size(), 21u);
+    EXPECT_EQ(eye->pixels.size(), eye_pixels);
     for (int row : {28, 32}) EXPECT_EQ(hole_columns(*eye, row), (std::pair{left + 1, left + 3}));
+    for (int row : {29, 30, 31}) EXPECT_EQ(hole_columns(*eye, row), (std::pair{left, left + 4}));
   }
 
   EXPECT_EQ(smile.box, (Box{45, 54, 17, 43}));
-  EXPECT_EQ(smile.pixels.size(), 165u);
+  // The oval's 2017 pixels less the 1810 of the face are the three holes.
+  EXPECT_EQ(smile.pixels.size(), 2017 - 1810 - 2 * eye_pixels);
   EXPECT_EQ(hole_columns(smile, 50), (std::pair{17, 42}));
   EXPECT_EQ(hole_columns(smile, 54), (std::pair{21, 34}));
+  // Below its widest row the bowl narrows row by row.
+  for (int row = 51; row <= 54; ++row) {
+    auto [above_left, above_right] = hole_columns(smile, row - 1);
+    auto [left, right] = hole_columns(smile, row);
+    EXPECT_TRUE(left >= above_left && right <= above_right && right - left < above_right - above_left) << "row " << row;
+  }
   // Rows 45-49 hold only the two upturned ends, with face between them.
   for (auto [r, c] : smile.pixels) {
     if (r <= 49) {
@@ -213,6 +224,8 @@ TEST(FacepairTables, TheFrowningFaceHasAngularEyesAndAWavyMouth) {
     EXPECT_GT(top_right - top_left, bottom_right - bottom_left) << "eye at " << eye->box;
   }
 
+  // The oval's 2017 pixels less the 1618 of the face are the three holes.
+  EXPECT_EQ(left_eye.pixels.size() + right_eye.pixels.size() + mouth.pixels.size(), 2017u - 1618u);
   EXPECT_EQ(mouth.box, (Box{38, 52, 18, 51}));
   EXPECT_EQ(hole_rows(mouth, 18), (std::pair{47, 52}));
   int crest_top = 70;

@@ -490,30 +490,8 @@ TEST(GifRecorder, APipeIsWrittenAsItGoes) {
 }
 
 TEST(GifRecorder, FailuresGiveTheReasonAndLeaveNoFile) {
-  struct Case {
-    std::string path;
-    int error;
-  };
-  const Case cases[] = {
-      {"/nonexistent-folder/recording.gif", ENOENT},
-      // A folder that not even root may write into.
-      {"/sys/recording.gif", EACCES},
-      {"/dev/full", ENOSPC},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    Feed feed = moving_square();
-    try {
-      record(c.path, feed);
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-      std::string message = error.what();
-      EXPECT_EQ(message, std::strerror(c.error));
-    }
-    if (c.path != "/dev/full") {
-      EXPECT_FALSE(std::filesystem::exists(c.path));
-    }
-  }
+  Feed feed = moving_square();
+  expect_failures_give_the_reason_and_leave_no_file([&](const std::string& path) { record(path, feed); });
 }
 
 TEST(GifRecorder, AFailureOnTheWayKeepsTheOldFileAndEveryLaterCallFails) {

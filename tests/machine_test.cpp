@@ -92,11 +92,13 @@ TEST(VideoAdapter, DacKeepsTheLowSixBits) {
 }
 
 TEST(Keyboard, HoldsFifteenKeystrokesAndDropsTheNewest) {
+  // A PC's BIOS keeps 16 words from 0040:001E and one stays empty to tell a full ring from an empty one.
+  constexpr uint8_t pc_buffer = 15;
   machine::Keyboard keyboard;
   for (uint8_t i = 0; i < 17; ++i) {
-    EXPECT_EQ(keyboard.type({static_cast<uint8_t>('a' + i), 30}), i < machine::Keyboard::capacity) << int(i);
+    EXPECT_EQ(keyboard.type({static_cast<uint8_t>('a' + i), 30}), i < pc_buffer) << int(i);
   }
-  for (uint8_t i = 0; i < machine::Keyboard::capacity; ++i) {
+  for (uint8_t i = 0; i < pc_buffer; ++i) {
     ASSERT_EQ(keyboard.peek(), (Keystroke{static_cast<uint8_t>('a' + i), 30}));
     ASSERT_EQ(keyboard.take(), (Keystroke{static_cast<uint8_t>('a' + i), 30}));
   }

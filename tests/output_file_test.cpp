@@ -94,33 +94,8 @@ TEST(OutputFile, APipeIsWrittenDirectly) {
 }
 
 TEST(OutputFile, FailuresGiveTheReasonAndLeaveNoFile) {
-  std::string folder = folder_of(scratch_path("file.txt"));
-  std::string plain_file = folder + "/plain";
-  std::ofstream(plain_file) << "plain";
-  struct Case {
-    std::string path;
-    int error;
-  };
-  const Case cases[] = {
-      {"/nonexistent-folder/file.txt", ENOENT},
-      // A folder that not even root may write into.
-      {"/sys/file.txt", EACCES},
-      {plain_file + "/file.txt", ENOTDIR},
-      {folder, EISDIR},
-      {"/dev/full", ENOSPC},
-  };
   std::vector<uint8_t> text = long_text();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    try {
-      picture::write_file(c.path, text);
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), std::strerror(c.error));
-    }
-  }
-  EXPECT_EQ(names_in(folder), std::vector<std::string>{"plain"});
-  EXPECT_FALSE(std::filesystem::exists("/sys/file.txt"));
+  expect_failures_give_the_reason_and_leave_no_file([&](const std::string& path) { picture::write_file(path, text); });
 }
 
 TEST(OutputFile, AWriteFailingOnTheWayKeepsTheOldFile) {
@@ -140,3 +115,11 @@ TEST(OutputFile, AWriteFailingOnTheWayKeepsTheOldFile) {
 }
 
 }  // namespace
+
+// A test's first ask for a scratch path empties its folder: this test leaves a
+// file there, which its next run, on this build tree, must not find.
+TEST(ScratchFolder, HoldsNothingAnEarlierRunLeft) {
+  std::string folder = folder_of(scratch_path("file.txt"));
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{});
+  std::ofstream(folder + "/left by the last run") << "left";
+}

@@ -2,6 +2,7 @@
 
 #include "dos/timer_interrupts.h"
 #include "machine/machine.h"
+#include "paced_counting_delay.h"
 #include "support/interrupt_call.h"
 #include "vga_.h"
 
@@ -123,9 +124,37 @@ TEST(SetMode, GraphicsModeClearsTheWindowAndLoadsTheDefaultPalette) {
   EXPECT_EQ(video.mode(), 3);
 }
 
-// A hang here is the failure: counting up to the largest value must stop there
-// instead of wrapping round for ever.
-TEST(CountingDelay, StopsAtTheLargestEnd) { delay(0xFFFFFF00u, 0xFFFFFFFFu); }
+// Each value from start to end inclusive is one step, across the blocks the
+// count charges in; an end before the start counts nothing.
+TEST(CountingDelay, ChargesOneStepForEachValueFromStartToEnd) {
+  struct Case {
+    uint32_t start;
+    uint32_t end;
+    uint64_t steps;
+  };
+  const Case cases[] = {
+      {0, 0, 1}, {5, 4, 0}, {0, 0xFFFF, 0x10000}, {0xFFFF, 0x10000, 2}, {0x1234, 0x31234, 0x30001},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 1},
+  };
+  for (const Case& c : cases) {
+    uint64_t expected = c.steps * machine::cost::delay_step;
+    std::optional<uint64_t> paced = paced_delay_cycles(c.start, c.end, expected);
+    EXPECT_EQ(paced, expected) << std::hex << c.start << " to " << c.end;
+    // The same count as fast as possible would hang where the paced one was stopped.
+    if (paced != expected) continue;
+    uint64_t before = machine::processor_clock.cycles;
+    delay(c.start, c.end);
+    EXPECT_EQ(machine::processor_clock.cycles - before, expected) << "as fast as possible, " << std::hex << c.start;
+  }
+}
+
+// Counting up to the largest value stops there, after its 256 steps, instead of
+// wrapping round for ever; the paced copy is stopped when it counts on.
+TEST(CountingDelay, StopsAtTheLargestEnd) {
+  uint64_t steps = 0xFFFFFFFFu - 0xFFFFFF00u + 1;
+  EXPECT_EQ(paced_delay_cycles(0xFFFFFF00u, 0xFFFFFFFFu, steps * machine::cost::delay_step),
+            steps * machine::cost::delay_step);
+}
 
 namespace {
 

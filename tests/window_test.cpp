@@ -1001,8 +1001,11 @@ TEST_F(Window, TheSpeakerBeepsAt500HzFor100Milliseconds) {
   ASSERT_GE(rising.size(), 10u);
   double frequency = rate * double(rising.size() - 1) / double(rising.back() - rising.front());
   double milliseconds = 1000.0 * double(last - first) / rate;
+  // picshow's sound(500), delay(100) and nosound(). The speaker is read once a
+  // buffer of 512 samples (10.7 ms) and fades in and out over 3 ms, so the tone
+  // sounds for 100 ms give or take one buffer and its fade.
   EXPECT_NEAR(frequency, 500, 5);
-  EXPECT_NEAR(milliseconds, 100, 40);
+  EXPECT_NEAR(milliseconds, 100, 1000.0 * 512 / rate + 3);
 
   run.type({"Escape", "x"});
   EXPECT_EQ(run.wait_for_exit(), 0);

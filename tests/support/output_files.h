@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,10 @@ class FileSizeLimit {
   rlimit old_limit_{};
   void (*old_handler_)(int) = nullptr;
 };
+
+// Writes through write to paths that take no file, each of another kind (a
+// folder that is not there, one that not even root may write into, a plain
+// file taken for a folder, a folder, a full disk), in the running test's
+// scratch folder where it needs one, and expects each to fail with the
+// system's reason as its message and to leave no file behind.
+void expect_failures_give_the_reason_and_leave_no_file(const std::function<void(const std::string& path)>& write);

@@ -27,8 +27,14 @@ std::string scratch_path(const std::string& name) {
     if (c == '/') c = '_';
   }
   std::filesystem::path folder = std::filesystem::path(SCRATCH_DIR) / folder_name;
+  // Nothing of an earlier run may pass for this run's output: a test's first
+  // ask empties its folder, and each ask removes the file it names.
+  static const testing::TestInfo* emptied_for = nullptr;
+  if (emptied_for != test) {
+    std::filesystem::remove_all(folder);
+    emptied_for = test;
+  }
   std::filesystem::create_directories(folder);
-  // Nothing of an earlier run may pass for this run's output.
   std::filesystem::remove(folder / name);
   return (folder / name).string();
 }

@@ -32,7 +32,8 @@ Dump read_dump(const std::string& path);
 picture::RgbPicture picture_of(const Dump& dump);
 
 // A path in a folder of the running test's own, for dumps, shots and traces;
-// nothing is there yet.
+// nothing is there yet. The test's first call empties the folder of whatever
+// an earlier run left.
 std::string scratch_path(const std::string& name);
 
 // A token (a path) as the platform's messages show it: in quotes, and when it
