@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,8 @@ const GoldenRun golden_runs[] = {
      "mouse:80,60 press:left release:left mouse:600,190 press:right release:right mouse:0,0 press:left "
      "mouse:200,100 release:left idle:3 shot:clicks.png dump:clicks.dump x x text:clicks.text x x",
      {}, 0, true},
+    // Two clocks in one loop: retraces counted by the tick count at 0040:006C, timer edges at port 61h beside 3DAh.
+    {"polls", "shot:polls.png dump:polls.dump x", {}},
 };
 
 bool regenerating() {
@@ -146,6 +149,25 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
                     << golden.size() << ")";
     }
   }
+}
+
+// A loop that polls two of the PC's clocks sees every change of each: the
+// retraces that start within 18 ticks (0.989 s) at the VGA's 70.086 Hz, and
+// channel 2's edges at its 1000 Hz with the input status read beside them.
+TEST(DosProgramClocks, PolledTogetherEachCountsAtItsRate) {
+  ProgramRun run = run_program("polls", "x");
+  int retraces = 0;
+  int edges = 0;
+  int retraces_beside_edges = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str(),
+                        "retraces in 18 ticks: %d\nchannel 2 edges in 18 ticks: %d, retraces beside them: %d", &retraces,
+                        &edges, &retraces_beside_edges),
+            3)
+      << run.output;
+  double seconds = 18 * 65536.0 / 1'193'182;
+  EXPECT_NEAR(retraces, seconds * 70.086, 1);
+  EXPECT_NEAR(retraces_beside_edges, seconds * 70.086, 1);
+  EXPECT_NEAR(edges, 2 * seconds * 1'193'182 / 1193, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(DosPrograms, DosProgramRun, testing::ValuesIn(golden_runs),

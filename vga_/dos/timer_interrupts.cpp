@@ -39,6 +39,7 @@ struct LastPoll {
   uint32_t value = 0;
   // The count of polls at this read (see SafePoints).
   uint64_t at = 0;
+  NextChange next_change = nullptr;
 };
 std::array<LastPoll, 8> last_polls{};
 size_t next_poll_slot = 0;
@@ -65,6 +66,19 @@ void run_timer_interrupt() {
   InterruptHandling handling;
   vector(0x08)();
 }
+
+// Lets the emulated time pass to time by pass, running the timer's interrupts on the way.
+void pass_time(uint64_t time, void (*pass)(uint64_t time)) {
+  start_timer_if_needed();
+  while (timer_deliverable() && next_due <= time) {
+    pass(next_due);
+    safe_point();
+  }
+  pass(time);
+  safe_point();
+}
+
+uint64_t next_tick(uint64_t) { return next_timer_interrupt(); }
 
 }  // namespace
 
@@ -93,36 +107,40 @@ void run_due_timer_interrupts() {
   }
 }
 
-bool waiting_poll(uint32_t source, uint32_t value) {
-  uint64_t now = ++safe_points.polls;
+bool wait_if_polling(uint32_t source, uint32_t value, NextChange next_change) {
+  uint64_t count = ++safe_points.polls;
+  LastPoll* last = nullptr;
   for (LastPoll& poll : last_polls) {
-    if (!poll.used || poll.source != source) continue;
-    // A call since that read would have marked a count at or after it.
-    bool repeated = poll.value == value && safe_points.last_service_at < poll.at;
-    poll = {true, source, value, now};
-    return repeated;
+    if (poll.used && poll.source == source) last = &poll;
   }
-  last_polls[next_poll_slot] = {true, source, value, now};
-  next_poll_slot = (next_poll_slot + 1) % last_polls.size();
-  return false;
+  if (!last) {
+    last_polls[next_poll_slot] = {true, source, value, count, next_change};
+    next_poll_slot = (next_poll_slot + 1) % last_polls.size();
+    return false;
+  }
+  uint64_t last_at = last->at;
+  // A call since that read would have marked a count at or after it.
+  bool repeated = last->value == value && safe_points.last_service_at < last_at;
+  *last = {true, source, value, count, next_change};
+  if (!repeated) return false;
+  uint64_t now = machine::emulated_time();
+  uint64_t end = next_change(now);
+  for (const LastPoll& other : last_polls) {
+    if (!other.used || other.source == source || other.at < last_at) continue;
+    // A tick held back by a cleared interrupt flag is no change to wait for.
+    if (uint64_t change = other.next_change(now); change > now) end = std::min(end, change);
+  }
+  pass_time(end, machine::pass_emulated_time_polling);
+  return true;
 }
 
 uint32_t ticks_read_by(uint32_t source) {
   uint32_t ticks = bios_data::ticks();
-  if (!waiting_poll(source, ticks)) return ticks;
-  pass_time_to(next_timer_interrupt());
+  if (!wait_if_polling(source, ticks, next_tick)) return ticks;
   return bios_data::ticks();
 }
 
-void pass_time_to(uint64_t time) {
-  start_timer_if_needed();
-  while (timer_deliverable() && next_due <= time) {
-    machine::pass_emulated_time_to(next_due);
-    safe_point();
-  }
-  machine::pass_emulated_time_to(time);
-  safe_point();
-}
+void pass_time_to(uint64_t time) { pass_time(time, machine::pass_emulated_time_to); }
 
 uint64_t next_timer_interrupt() {
   start_timer_if_needed();

@@ -53,7 +53,7 @@ inline void safe_point() {
   if (machine::processor_clock.cycles >= safe_points.next_due_cycles) run_due_timer_interrupts();
 }
 // A safe point that is also something the program did: it tells a wait apart
-// from a program's work (see waiting_poll).
+// from a program's work (see wait_if_polling).
 inline void service_called() {
   safe_points.last_service_at = safe_points.polls;
   safe_point();
@@ -66,18 +66,22 @@ inline void dac_register_set_called() {
   if (machine::mouse_events_waiting()) [[unlikely]] run_mouse_events();
   if (machine::processor_clock.cycles >= safe_points.next_dac_look_cycles) run_due_timer_interrupts();
 }
+// When a source the program polls next reads otherwise, after a time.
+using NextChange = uint64_t (*)(uint64_t time);
 // Whether this read of a source (a port, the tick count) gave the value that
-// the last read of it gave, with nothing else done through the platform in
-// between: the program waits for it to change, and the caller may let the time
-// pass to the change.
-bool waiting_poll(uint32_t source, uint32_t value);
+// the last read of it gave, with nothing but polls done through the platform in
+// between: the program waits for it to change. The emulated time then passes
+// to its next change, or sooner to the next change of any other source polled
+// since that last read, so that a loop that polls several sees every change of
+// each; the caller reads the source again.
+bool wait_if_polling(uint32_t source, uint32_t value, NextChange next_change);
 
 // Lets the emulated time pass to time, running the timer's interrupts on the way.
 void pass_time_to(uint64_t time);
 // When the next timer interrupt is due.
 uint64_t next_timer_interrupt();
 // The BIOS's tick count as a read of it through source sees it: when that
-// read waits for it to change (waiting_poll), the time passes to the next tick.
+// read waits for it to change (wait_if_polling), the time passes to the next tick.
 uint32_t ticks_read_by(uint32_t source);
 // The timer chip's channel 0 was loaded anew: its interrupts count from now.
 void restart_timer_interrupts();

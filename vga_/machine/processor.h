@@ -123,6 +123,12 @@ bool clocks_show_real_time();
 // through (kept to the set speed beside a display), or the real time is when
 // the clocks follow it.
 void pass_emulated_time_to(uint64_t time);
+// The same for a poll's wait for the next change of what it polls. While the
+// clocks follow the real time, they may run up to a few milliseconds ahead of
+// it instead, so that a loop waiting through changes that come sooner than a
+// sleep can wake (the input status's, every scan line) sleeps in whole
+// milliseconds and still sees each change, in order, at its emulated time.
+void pass_emulated_time_polling(uint64_t time);
 
 // Cycles per millisecond of the named speed presets.
 struct ProcessorPreset {
