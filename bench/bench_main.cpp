@@ -64,6 +64,7 @@ const Limit limits[] = {
     {"fire pass through MK_FP(0xA000, 0)", "fire_through_mk_fp", "fire_plain", 1.2},
     {"inp of a port", "port_read", nullptr, 1.0, 1e-6},
     {"outp to a port", "port_write", nullptr, 1.0, 1e-6},
+    {"outp beside a display, to headless", "port_write_beside_display", "port_write", 1.5},
     {"int86 of a BIOS function", "bios_call", nullptr, 1.0, 1e-6},
     {"retrace wait, headless at 386", "retrace_wait_at_386", nullptr, 1.0, 0, "emulated_seconds"},
 };

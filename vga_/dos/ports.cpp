@@ -39,7 +39,7 @@ uint8_t read_port(uint16_t port) {
 
 void write_port(uint16_t port, uint8_t value) {
   machine::spend_cycles(machine::cost::port_access);
-  service_called();
+  write_called();
   machine::Machine& pc = machine::pc();
   uint16_t sounding = pc.speaker.frequency();
   uint64_t timer_period = pc.timer.interrupt_period();

@@ -44,7 +44,7 @@ inline void int86(int interrupt, REGS* in, REGS* out) {
   REGS regs = *in;
   bool dac_register_set = interrupt == 0x10 && regs.ax == 0x1010;
   if (dac_register_set) {
-    dac_register_set_called();
+    write_called();
   } else {
     service_called();
   }

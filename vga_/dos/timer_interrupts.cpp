@@ -19,8 +19,9 @@ void bios_timer_tick() {
   vector(0x1C)();
 }
 
-// How often a burst of DAC register sets reads the real clock: every 256 sets,
-// a few microseconds at full speed, so that a timer interrupt is that late at most.
+// How often a burst of DAC register sets or port writes reads the real clock:
+// every 256 sets' cycles, a few microseconds at full speed, so that a timer
+// interrupt is that late at most.
 constexpr uint64_t cycles_between_clock_reads = 256 * machine::cost::set_dac_register;
 
 bool interrupt_flag = true;
@@ -29,7 +30,7 @@ bool interrupt_flag = true;
 bool in_interrupt_handler = false;
 uint64_t next_due = 0;
 // While the clocks show the real time, the cycle count before which a DAC
-// register set leaves them unread (0 otherwise).
+// register set or a port write leaves them unread (0 otherwise).
 uint64_t next_clock_read_cycles = 0;
 bool timer_started = false;
 
@@ -51,7 +52,7 @@ bool timer_deliverable() { return interrupt_can_come() && !machine::pc().interru
 void set_next_due(uint64_t time) {
   next_due = time;
   safe_points.next_due_cycles = machine::cycles_at(time);
-  safe_points.next_dac_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
+  safe_points.next_write_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
 }
 
 void start_timer_if_needed() {
@@ -97,7 +98,7 @@ void run_due_timer_interrupts() {
   start_timer_if_needed();
   next_clock_read_cycles =
       machine::clocks_show_real_time() ? machine::processor_clock.cycles + cycles_between_clock_reads : 0;
-  safe_points.next_dac_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
+  safe_points.next_write_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
   if (!timer_deliverable()) return;
   uint64_t now = machine::emulated_time();
   // Those due by now, and no more: a handler's own cost must not keep the loop going.

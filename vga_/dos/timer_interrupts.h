@@ -31,10 +31,11 @@ struct SafePoints {
   // clock can tell), so that a safe point with nothing due costs one comparison
   // besides its look at the mouse.
   uint64_t next_due_cycles = 0;
-  // The same for a DAC register set: while the clocks show the real time, it
-  // is also no earlier than some cycles after their last read, so that a
-  // burst of sets reads the clock once every so many, not at each.
-  uint64_t next_dac_look_cycles = 0;
+  // The same for a write that programs make thousands of times a frame (a
+  // DAC register set, an OUT): while the clocks show the real time, it is also
+  // no earlier than some cycles after their last read, so that a burst of
+  // writes reads the clock once every so many, not at each.
+  uint64_t next_write_look_cycles = 0;
 };
 inline SafePoints safe_points;
 
@@ -58,13 +59,13 @@ inline void service_called() {
   safe_points.last_service_at = safe_points.polls;
   safe_point();
 }
-// service_called for a DAC register set, which counts its cycles every time:
-// while the clocks show the real time, it looks at them only once the sets
-// since the last look have counted enough cycles.
-inline void dac_register_set_called() {
+// service_called for a DAC register set or a port write, which count their
+// cycles every time: while the clocks show the real time, it looks at them
+// only once the writes since the last look have counted enough cycles.
+inline void write_called() {
   safe_points.last_service_at = safe_points.polls;
   if (machine::mouse_events_waiting()) [[unlikely]] run_mouse_events();
-  if (machine::processor_clock.cycles >= safe_points.next_dac_look_cycles) run_due_timer_interrupts();
+  if (machine::processor_clock.cycles >= safe_points.next_write_look_cycles) run_due_timer_interrupts();
 }
 // When a source the program polls next reads otherwise, after a time.
 using NextChange = uint64_t (*)(uint64_t time);

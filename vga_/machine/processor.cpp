@@ -49,7 +49,7 @@ constexpr auto awake_wait = std::chrono::milliseconds(1);
 // A poll's wait lets the clocks run this far ahead of the real time at most,
 // then sleeps until they are ahead by the sleep's lead, which a late wake
 // leaves ahead still.
-constexpr auto polling_lead = std::chrono::milliseconds(2);
+constexpr auto polling_lead = std::chrono::milliseconds(4);
 constexpr auto polling_sleep_lead = std::chrono::milliseconds(1);
 // The time the clocks show while a poll's wait has run them ahead of the real time.
 uint64_t clocks_ahead_to = 0;
