@@ -29,12 +29,32 @@ REGS int86_called(int interrupt, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t
 // a DAC register as the rest of its own code does: only counted at full speed,
 // so that a loop of register sets keeps everything in registers, and on the
 // real clock's pace when built to keep a set speed.
+// When built to keep a set speed, a set's safe point (write_called) and the
+// check of its cycles make one comparison while nothing is due, and otherwise
+// run in their usual order; it says whether the check is to be made.
 #if defined(VGA_PACED_PROGRAM)
 inline namespace paced_program {
-inline void charge_dac_register() { machine::spend_cycles(machine::cost::set_dac_register); }
+inline bool dac_register_set_called() {
+  safe_points.service_since_poll = true;
+  if (machine::mouse_events_waiting()) [[unlikely]] run_mouse_events();
+  if (machine::processor_clock.cycles < machine::processor_clock.next_write_check) [[likely]] return false;
+  if (machine::processor_clock.cycles >= machine::processor_clock.write_look) run_due_timer_interrupts();
+  return true;
+}
+inline void charge_dac_register(bool checked) {
+  if (checked) {
+    machine::spend_cycles(machine::cost::set_dac_register);
+  } else {
+    machine::count_cycles(machine::cost::set_dac_register);
+  }
+}
 #else
 inline namespace full_speed_program {
-inline void charge_dac_register() { machine::count_cycles(machine::cost::set_dac_register); }
+inline bool dac_register_set_called() {
+  write_called();
+  return false;
+}
+inline void charge_dac_register(bool) { machine::count_cycles(machine::cost::set_dac_register); }
 #endif
 
 // INT n as run_interrupt runs it. Setting one DAC register (INT 10h AX 1010h),
@@ -43,8 +63,9 @@ inline void charge_dac_register() { machine::count_cycles(machine::cost::set_dac
 inline void int86(int interrupt, REGS* in, REGS* out) {
   REGS regs = *in;
   bool dac_register_set = interrupt == 0x10 && regs.ax == 0x1010;
+  bool checked = false;
   if (dac_register_set) {
-    write_called();
+    checked = dac_register_set_called();
   } else {
     service_called();
   }
@@ -52,7 +73,7 @@ inline void int86(int interrupt, REGS* in, REGS* out) {
     *out = int86_called(interrupt, regs.ax, regs.bx, regs.cx, regs.dx);
     return;
   }
-  charge_dac_register();
+  charge_dac_register(checked);
   machine::pc_video.set_dac_register(regs.bx & 0xFF, regs.dx >> 8, regs.cx >> 8, regs.cx & 0xFF);
   *out = regs;
 }

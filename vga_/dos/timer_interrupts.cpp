@@ -52,7 +52,7 @@ bool timer_deliverable() { return interrupt_can_come() && !machine::pc().interru
 void set_next_due(uint64_t time) {
   next_due = time;
   safe_points.next_due_cycles = machine::cycles_at(time);
-  safe_points.next_write_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
+  machine::set_write_look(std::max(safe_points.next_due_cycles, next_clock_read_cycles));
 }
 
 void start_timer_if_needed() {
@@ -98,7 +98,7 @@ void run_due_timer_interrupts() {
   start_timer_if_needed();
   next_clock_read_cycles =
       machine::clocks_show_real_time() ? machine::processor_clock.cycles + cycles_between_clock_reads : 0;
-  safe_points.next_write_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
+  machine::set_write_look(std::max(safe_points.next_due_cycles, next_clock_read_cycles));
   if (!timer_deliverable()) return;
   uint64_t now = machine::emulated_time();
   // Those due by now, and no more: a handler's own cost must not keep the loop going.
@@ -109,6 +109,10 @@ void run_due_timer_interrupts() {
 }
 
 bool wait_if_polling(uint32_t source, uint32_t value, NextChange next_change) {
+  if (safe_points.service_since_poll) {
+    safe_points.last_service_at = safe_points.polls;
+    safe_points.service_since_poll = false;
+  }
   uint64_t count = ++safe_points.polls;
   LastPoll* last = nullptr;
   for (LastPoll& poll : last_polls) {

@@ -21,21 +21,23 @@ using InterruptHandler = void (*)();
 // The programs' own handlers, null where the BIOS's runs.
 inline InterruptHandler program_vectors[256] = {};
 struct SafePoints {
-  // Polls are counted; a call of the platform that is not a poll marks the
-  // count it came at, so that a poll can tell whether one came since the
-  // last poll of its source (a store, where a count of the calls would make
-  // each call wait for the last one's).
+  // Polls are counted; a call of the platform that is not a poll sets a flag,
+  // which the next poll turns into the count the call came at, so that a poll
+  // can tell whether one came since the last poll of its source (a store of a
+  // constant, where a count of the calls would make each call wait for the
+  // last one's).
   uint64_t polls = 0;
+  bool service_since_poll = false;
   uint64_t last_service_at = 0;
   // The cycle count at which the next timer interrupt comes (0 when only the
   // clock can tell), so that a safe point with nothing due costs one comparison
   // besides its look at the mouse.
   uint64_t next_due_cycles = 0;
   // The same for a write that programs make thousands of times a frame (a
-  // DAC register set, an OUT): while the clocks show the real time, it is also
-  // no earlier than some cycles after their last read, so that a burst of
-  // writes reads the clock once every so many, not at each.
-  uint64_t next_write_look_cycles = 0;
+  // DAC register set, an OUT) is the processor clock's write_look: while the
+  // clocks show the real time, it is also no earlier than some cycles after
+  // their last read, so that a burst of writes reads the clock once every so
+  // many, not at each.
 };
 inline SafePoints safe_points;
 
@@ -56,16 +58,16 @@ inline void safe_point() {
 // A safe point that is also something the program did: it tells a wait apart
 // from a program's work (see wait_if_polling).
 inline void service_called() {
-  safe_points.last_service_at = safe_points.polls;
+  safe_points.service_since_poll = true;
   safe_point();
 }
 // service_called for a DAC register set or a port write, which count their
 // cycles every time: while the clocks show the real time, it looks at them
 // only once the writes since the last look have counted enough cycles.
 inline void write_called() {
-  safe_points.last_service_at = safe_points.polls;
+  safe_points.service_since_poll = true;
   if (machine::mouse_events_waiting()) [[unlikely]] run_mouse_events();
-  if (machine::processor_clock.cycles >= safe_points.next_write_look_cycles) run_due_timer_interrupts();
+  if (machine::processor_clock.cycles >= machine::processor_clock.write_look) run_due_timer_interrupts();
 }
 // When a source the program polls next reads otherwise, after a time.
 using NextChange = uint64_t (*)(uint64_t time);

@@ -113,6 +113,7 @@ void update_next_check() {
   uint64_t next = UINT64_MAX;
   for (const ScheduledEvent& entry : scheduled) next = std::min(next, entry.at);
   processor_clock.next_check = next;
+  update_next_write_check();
 }
 
 // Takes up a newly asked speed, holds the program's thread while a pause is
