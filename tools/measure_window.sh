@@ -219,24 +219,31 @@ note "  the X server" "$server_cpu" %
 
 # From the start of a program that prints a line as soon as it runs, to that
 # line: the display opens before the program runs and shows its first frame
-# at once. The median of 10 starts, the sound as it comes (this machine may have
-# no audio device) and with SDL's silent one.
-first_frame_ms() {
-  local times=() begin line
-  for _ in $(seq 10); do
-    rm -f "$work/line"
-    mkfifo "$work/line"
-    begin=$(now)
-    (cd "$work" && exec env VGA_DISPLAY=window "$@" "$programs/first_line" >"$work/line" 2>>"$work/first_line.err") &
-    program=$!
-    read -r -t 5 line <"$work/line" || true
-    times+=("$(calculate "1000 * ($(now) - $begin)")")
-    stop
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ value[NR] = $1 } END { print value[int((NR + 1) / 2)] }'
+# at once. Ten starts with the sound as it comes (this machine may have no
+# audio device) by turns with ten on SDL's silent driver, the median of each.
+start_to_line_ms() {
+  local begin line
+  rm -f "$work/line"
+  mkfifo "$work/line"
+  begin=$(now)
+  (cd "$work" && exec env VGA_DISPLAY=window "$@" "$programs/first_line" >"$work/line" 2>>"$work/first_line.err") &
+  program=$!
+  read -r -t 5 line <"$work/line" || true
+  calculate "1000 * ($(now) - $begin)"
+  stop
 }
-report "start to the first frame, median of 10" "$(first_frame_ms)" 40 ms
-note "  with SDL_AUDIODRIVER=dummy" "$(first_frame_ms SDL_AUDIODRIVER=dummy)" ms
+median() { sort -n | awk '{ value[NR] = $1 } END { print value[int((NR + 1) / 2)] }'; }
+with_sound=()
+silent=()
+for _ in $(seq 10); do
+  with_sound+=("$(start_to_line_ms)")
+  silent+=("$(start_to_line_ms SDL_AUDIODRIVER=dummy)")
+done
+first_frame=$(printf '%s\n' "${with_sound[@]}" | median)
+silent_first_frame=$(printf '%s\n' "${silent[@]}" | median)
+report "start to the first frame, median of 10" "$first_frame" 40 ms
+note "  with SDL_AUDIODRIVER=dummy" "$silent_first_frame" ms
+report "  the ratio of the two" "$(calculate "$first_frame / $silent_first_frame")" 1.25 ""
 
 # Capital R and L move the second face right and left: every key changes the picture.
 start facepair VGA_LATENCY_LOG="$work/latency.log"
