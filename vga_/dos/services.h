@@ -28,10 +28,11 @@ REGS int86_called(int interrupt, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t
 // Each program is built twice (see vga_.h), and its copies count the cycles of
 // a DAC register as the rest of its own code does: only counted at full speed,
 // so that a loop of register sets keeps everything in registers, and on the
-// real clock's pace when built to keep a set speed.
-// When built to keep a set speed, a set's safe point (write_called) and the
-// check of its cycles make one comparison while nothing is due, and otherwise
-// run in their usual order; it says whether the check is to be made.
+// real clock's pace when built to keep a set speed. There, while nothing is due
+// and the program has no handler for INT 10h, one comparison stands for the
+// set's look at the clocks (write_called), the check of its cycles and the
+// look for the handler; otherwise they come in their usual order.
+// dac_register_set_called says whether the set takes that slower way.
 #if defined(VGA_PACED_PROGRAM)
 inline namespace paced_program {
 inline bool dac_register_set_called() {
@@ -41,8 +42,8 @@ inline bool dac_register_set_called() {
   if (machine::processor_clock.cycles >= machine::processor_clock.write_look) run_due_timer_interrupts();
   return true;
 }
-inline void charge_dac_register(bool checked) {
-  if (checked) {
+inline void charge_dac_register(bool slower) {
+  if (slower) {
     machine::spend_cycles(machine::cost::set_dac_register);
   } else {
     machine::count_cycles(machine::cost::set_dac_register);
@@ -52,7 +53,7 @@ inline void charge_dac_register(bool checked) {
 inline namespace full_speed_program {
 inline bool dac_register_set_called() {
   write_called();
-  return false;
+  return true;
 }
 inline void charge_dac_register(bool) { machine::count_cycles(machine::cost::set_dac_register); }
 #endif
@@ -63,17 +64,17 @@ inline void charge_dac_register(bool) { machine::count_cycles(machine::cost::set
 inline void int86(int interrupt, REGS* in, REGS* out) {
   REGS regs = *in;
   bool dac_register_set = interrupt == 0x10 && regs.ax == 0x1010;
-  bool checked = false;
+  bool slower = true;
   if (dac_register_set) {
-    checked = dac_register_set_called();
+    slower = dac_register_set_called();
   } else {
     service_called();
   }
-  if (!dac_register_set || program_handles(0x10)) {
+  if (!dac_register_set || (slower && program_handles(0x10))) {
     *out = int86_called(interrupt, regs.ax, regs.bx, regs.cx, regs.dx);
     return;
   }
-  charge_dac_register(checked);
+  charge_dac_register(slower);
   machine::pc_video.set_dac_register(regs.bx & 0xFF, regs.dx >> 8, regs.cx >> 8, regs.cx & 0xFF);
   *out = regs;
 }

@@ -92,6 +92,8 @@ void set_vector(uint8_t number, InterruptHandler handler) {
   trace("setvect %02x", number);
   // Setting a BIOS handler back hands the interrupt back to the BIOS.
   program_vectors[number] = (handler == bios_timer_tick || handler == bios_return) ? nullptr : handler;
+  // A DAC register set must then look for the handler (services.h).
+  if (number == 0x10) machine::set_every_write_looks(program_handles(0x10));
 }
 
 void run_due_timer_interrupts() {

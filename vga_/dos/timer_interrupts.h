@@ -67,7 +67,7 @@ inline void service_called() {
 inline void write_called() {
   safe_points.service_since_poll = true;
   if (machine::mouse_events_waiting()) [[unlikely]] run_mouse_events();
-  if (machine::processor_clock.cycles >= machine::processor_clock.write_look) run_due_timer_interrupts();
+  if (machine::processor_clock.cycles >= machine::processor_clock.write_look) [[unlikely]] run_due_timer_interrupts();
 }
 // When a source the program polls next reads otherwise, after a time.
 using NextChange = uint64_t (*)(uint64_t time);

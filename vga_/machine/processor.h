@@ -77,6 +77,8 @@ struct ProcessorClock {
   // that a write with nothing due makes one comparison.
   uint64_t write_look = 0;
   uint64_t next_write_check = 0;
+  // While set, next_write_check is 0 and every such write looks at everything.
+  bool every_write_looks = false;
 };
 
 inline ProcessorClock processor_clock;
@@ -87,8 +89,13 @@ inline constexpr uint64_t largest_write_cost = cost::set_dac_register;
 inline void update_next_write_check() {
   uint64_t before_next_check =
       processor_clock.next_check > largest_write_cost ? processor_clock.next_check - largest_write_cost : 0;
-  processor_clock.next_write_check =
-      processor_clock.write_look < before_next_check ? processor_clock.write_look : before_next_check;
+  uint64_t first = processor_clock.write_look < before_next_check ? processor_clock.write_look : before_next_check;
+  processor_clock.next_write_check = processor_clock.every_write_looks ? 0 : first;
+}
+
+inline void set_every_write_looks(bool looks) {
+  processor_clock.every_write_looks = looks;
+  update_next_write_check();
 }
 
 inline void set_write_look(uint64_t cycles) {
