@@ -80,6 +80,7 @@ const Limit limits[] = {
     // and a call, the DAC's index and data for outp, the BIOS's dispatch for int86.
     {"inp of a port", "port_read", nullptr, 1.0, 12e-9},
     {"outp to a port", "port_write", nullptr, 1.0, 24e-9},
+    {"outp beside a display, to headless", "port_write_beside_display", "port_write", 1.5},
     {"int86 of a BIOS function", "bios_call", nullptr, 1.0, 45e-9},
     // The wait passes the emulated time to the retrace's edges: a few reads a
     // frame, 49 us of the 14.3 ms it stands for on a quiet machine, three times that.

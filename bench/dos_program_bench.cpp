@@ -73,6 +73,14 @@ void port_write(benchmark::State& state) {
 }
 BENCHMARK(port_write)->Unit(benchmark::kNanosecond);
 
+// The same beside a display at full speed, where the clocks show the real time.
+void port_write_beside_display(benchmark::State& state) {
+  machine::set_processor_speed(0, true);
+  port_write(state);
+  machine::set_processor_speed(0, false);
+}
+BENCHMARK(port_write_beside_display)->Unit(benchmark::kNanosecond);
+
 void bios_call(benchmark::State& state) {
   map_the_pc_once();
   union REGS registers;

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,8 @@ const GoldenRun golden_runs[] = {
      {}, 0, true},
     // The CRTC's cursor lines after INT 10h AH 01h and in mode 13h, the DAC's index after its blocks, DAC 64-255.
     {"vgastate", "shot:vgastate.png dump:vgastate.dump text:vgastate.text x", {}, 0, true},
+    // Two clocks in one loop: retraces counted by the tick count at 0040:006C, timer edges at port 61h beside 3DAh.
+    {"polls", "shot:polls.png dump:polls.dump x", {}},
 };
 
 // The goldens checked in, or for a test of their regeneration a copy of them
@@ -227,6 +230,25 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
     GTEST_SKIP() << "rewrote in " << golden_folder() << ":"
                  << (rewritten.empty() ? " nothing, the run is as checked in" : rewritten);
   }
+}
+
+// A loop that polls two of the PC's clocks sees every change of each: the
+// retraces that start within 18 ticks (0.989 s) at the VGA's 70.086 Hz, and
+// channel 2's edges at its 1000 Hz with the input status read beside them.
+TEST(DosProgramClocks, PolledTogetherEachCountsAtItsRate) {
+  ProgramRun run = run_program("polls", "x");
+  int retraces = 0;
+  int edges = 0;
+  int retraces_beside_edges = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str(),
+                        "retraces in 18 ticks: %d\nchannel 2 edges in 18 ticks: %d, retraces beside them: %d", &retraces,
+                        &edges, &retraces_beside_edges),
+            3)
+      << run.output;
+  double seconds = 18 * 65536.0 / 1'193'182;
+  EXPECT_NEAR(retraces, seconds * 70.086, 1);
+  EXPECT_NEAR(retraces_beside_edges, seconds * 70.086, 1);
+  EXPECT_NEAR(edges, 2 * seconds * 1'193'182 / 1193, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(DosPrograms, DosProgramRun, testing::ValuesIn(golden_runs),

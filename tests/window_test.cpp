@@ -232,6 +232,7 @@ class WindowRun {
   }
 
   const std::string& folder() const { return folder_; }
+  pid_t pid() const { return pid_; }
   unsigned long window() const { return window_; }
   std::string error_output() const { return file_contents(folder_ + "/stderr"); }
   std::string last_trace_line() const {
@@ -359,7 +360,8 @@ class WindowRun {
 // An X server of the test's own, which the test can take away.
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  // A screen of that many pixels, 800 × 600 unless told.
+  explicit PrivateXServer(const std::string& screen = "800x600") {
     int ready[2];
     if (pipe(ready) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -368,7 +370,7 @@ class PrivateXServer {
     posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", screen + "x24", "-nolisten", "tcp"};
     std::vector<char*> argv = exec_pointers(arguments);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -1053,6 +1055,34 @@ TEST_F(Window, WithoutAnAudioDeviceTheProgramRunsSilently) {
   EXPECT_EQ(message.rfind("sound: no audio device (", 0), 0u) << message;
   EXPECT_TRUE(message.ends_with("); the program runs silently\n")) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+// The largest whole multiple of 320 × 240 within nine tenths of the screen
+// each way, which leaves room for a title bar, the frame and the panels.
+TEST_F(Window, OpensAtTheLargestMultipleThatLeavesATenthOfTheScreen) {
+  struct Case {
+    std::string screen;
+    std::string window;
+  };
+  const Case cases[] = {{"1600x1200", "1280x960"}, {"1280x1024", "960x720"}, {"800x600", "640x480"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    PrivateXServer server(c.screen);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    WindowRun run("facepair", {{"DISPLAY", server.display()}});
+    std::string on_server = "DISPLAY=" + server.display();
+    std::string window;
+    eventually([&] {
+      std::optional<std::string> listed =
+          run_command({"env", on_server, "xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.pid())});
+      if (listed) window = listed->substr(0, listed->find('\n'));
+      return !window.empty();
+    });
+    ASSERT_FALSE(window.empty()) << run.error_output();
+    std::optional<std::string> geometry = run_command({"env", on_server, "xdotool", "getwindowgeometry", window});
+    ASSERT_TRUE(geometry);
+    EXPECT_NE(geometry->find("Geometry: " + c.window + "\n"), std::string::npos) << *geometry;
+  }
 }
 
 TEST_F(Window, WithoutAWindowSystemTheRunStopsBeforeTheProgramStarts) {

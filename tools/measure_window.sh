@@ -6,6 +6,9 @@
 #  - the same while its second face moves by a key script at VGA_CPU=8086, and
 #    effects' process while its last stage draws its bands at VGA_CPU=386;
 #  - beside each, the CPU of the X server, which copies what the window presents;
+#  - the fire of tests/dos_programs waiting for the retrace, at full speed
+#    against VGA_CPU=386, and its frames a second;
+#  - the time from a start to the first frame, the median of 10;
 #  - facepair's key-to-screen latency over 100 keys typed with xdotool, as the
 #    window logs it (VGA_LATENCY_LOG), at the 95th percentile.
 # Each figure is printed beside its limit; the exit status is 1 when one is over.
@@ -155,6 +158,34 @@ last=$(polls)
 stop
 printf '%-50s %7.0f\n' "picshow's frames a second in the window, full speed" "$(calculate "($last - $first) / 2 / 5")"
 
+# tests/dos_programs/fire.c waits for the vertical retrace before each frame,
+# polling 3DAh through every scan line; at full speed that wait must sleep as
+# the paced one at VGA_CPU=386 does. Its frames over 5 s as picshow's, a kbhit
+# a frame.
+start fire VGA_CPU=386
+sleep 1
+measure_cpu
+stop
+paced_cpu=$cpu
+start fire VGA_TRACE="$work/fire.trace"
+sleep 1
+measure_cpu
+frames() { grep -c '^kbhit' "$work/fire.trace" || true; }
+press Pause
+sleep 0.5
+first=$(frames)
+press Pause
+sleep 5
+press Pause
+sleep 0.5
+last=$(frames)
+stop
+report "fire's retrace wait at full speed, 10 s: the process's CPU" "$cpu" "$(awk "BEGIN { printf \"%.1f\", $paced_cpu + 2 }")" %
+note "  at VGA_CPU=386, the limit less 2 points" "$paced_cpu" %
+fire_frames=$(calculate "($last - $first) / 5")
+note "  its frames a second" "$fire_frames" ""
+report "  the frames a second it falls short of 70.086" "$(calculate "70.086 - $fire_frames")" 1 ""
+
 start facepair
 sleep 1
 measure_cpu
@@ -186,6 +217,34 @@ measure_cpu
 stop
 note "effects' bands at VGA_CPU=386, 10 s: the process's CPU" "$cpu" %
 note "  the X server" "$server_cpu" %
+
+# From the start of a program that prints a line as soon as it runs, to that
+# line: the display opens before the program runs and shows its first frame
+# at once. Ten starts with the sound as it comes (this machine may have no
+# audio device) by turns with ten on SDL's silent driver, the median of each.
+start_to_line_ms() {
+  local begin line
+  rm -f "$work/line"
+  mkfifo "$work/line"
+  begin=$(now)
+  (cd "$work" && exec env VGA_DISPLAY=window "$@" "$programs/first_line" >"$work/line" 2>>"$work/first_line.err") &
+  program=$!
+  read -r -t 5 line <"$work/line" || true
+  calculate "1000 * ($(now) - $begin)"
+  stop
+}
+median() { sort -n | awk '{ value[NR] = $1 } END { print value[int((NR + 1) / 2)] }'; }
+with_sound=()
+silent=()
+for _ in $(seq 10); do
+  with_sound+=("$(start_to_line_ms)")
+  silent+=("$(start_to_line_ms SDL_AUDIODRIVER=dummy)")
+done
+first_frame=$(printf '%s\n' "${with_sound[@]}" | median)
+silent_first_frame=$(printf '%s\n' "${silent[@]}" | median)
+report "start to the first frame, median of 10" "$first_frame" 40 ms
+note "  with SDL_AUDIODRIVER=dummy" "$silent_first_frame" ms
+report "  the ratio of the two" "$(calculate "$first_frame / $silent_first_frame")" 1.25 ""
 
 # Capital R and L move the second face right and left: every key changes the picture.
 start facepair VGA_LATENCY_LOG="$work/latency.log"

@@ -23,7 +23,7 @@ void before_low_memory_access(uint32_t physical_address) {
   machine::spend_cycles(machine::cost::memory_access);
   if (in_tick_count(physical_address)) {
     safe_point();
-    if (waiting_poll(bios_data::timer_ticks, bios_data::ticks())) pass_time_to(next_timer_interrupt());
+    ticks_read_by(bios_data::timer_ticks);
   } else {
     service_called();
     if (in_keyboard_buffer(physical_address) && !machine::pc().keyboard.peek() && host().keys_wanted) {

@@ -14,10 +14,7 @@ constexpr uint16_t input_status_port = 0x3DA;
 constexpr uint16_t system_control_port = 0x61;
 constexpr uint16_t keyboard_data_port = 0x60;
 
-uint64_t next_change(uint16_t port, uint64_t now) {
-  if (port == input_status_port) return machine::next_input_status_change(now);
-  return (now / machine::refresh_toggle_nanoseconds + 1) * machine::refresh_toggle_nanoseconds;
-}
+uint64_t next_control_port_b_change(uint64_t time) { return machine::pc().timer.next_control_port_b_change(time); }
 
 }  // namespace
 
@@ -35,16 +32,14 @@ uint8_t read_port(uint16_t port) {
   }
   safe_point();
   uint8_t value = pc.ports.read(port);
-  if (waiting_poll(port, value)) {
-    pass_time_to(next_change(port, machine::emulated_time()));
-    value = pc.ports.read(port);
-  }
-  return value;
+  bool waited = wait_if_polling(
+      port, value, port == input_status_port ? machine::next_input_status_change : next_control_port_b_change);
+  return waited ? pc.ports.read(port) : value;
 }
 
 void write_port(uint16_t port, uint8_t value) {
   machine::spend_cycles(machine::cost::port_access);
-  service_called();
+  write_called();
   machine::Machine& pc = machine::pc();
   uint16_t sounding = pc.speaker.frequency();
   uint64_t timer_period = pc.timer.interrupt_period();

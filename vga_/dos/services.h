@@ -28,13 +28,34 @@ REGS int86_called(int interrupt, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t
 // Each program is built twice (see vga_.h), and its copies count the cycles of
 // a DAC register as the rest of its own code does: only counted at full speed,
 // so that a loop of register sets keeps everything in registers, and on the
-// real clock's pace when built to keep a set speed.
+// real clock's pace when built to keep a set speed. There, while nothing is due
+// and the program has no handler for INT 10h, one comparison stands for the
+// set's look at the clocks (write_called), the check of its cycles and the
+// look for the handler; otherwise they come in their usual order.
+// dac_register_set_called says whether the set takes that slower way.
 #if defined(VGA_PACED_PROGRAM)
 inline namespace paced_program {
-inline void charge_dac_register() { machine::spend_cycles(machine::cost::set_dac_register); }
+inline bool dac_register_set_called() {
+  safe_points.service_since_poll = true;
+  if (machine::mouse_events_waiting()) [[unlikely]] run_mouse_events();
+  if (machine::processor_clock.cycles < machine::processor_clock.next_write_check) [[likely]] return false;
+  if (machine::processor_clock.cycles >= machine::processor_clock.write_look) run_due_timer_interrupts();
+  return true;
+}
+inline void charge_dac_register(bool slower) {
+  if (slower) {
+    machine::spend_cycles(machine::cost::set_dac_register);
+  } else {
+    machine::count_cycles(machine::cost::set_dac_register);
+  }
+}
 #else
 inline namespace full_speed_program {
-inline void charge_dac_register() { machine::count_cycles(machine::cost::set_dac_register); }
+inline bool dac_register_set_called() {
+  write_called();
+  return true;
+}
+inline void charge_dac_register(bool) { machine::count_cycles(machine::cost::set_dac_register); }
 #endif
 
 // INT n as run_interrupt runs it. Setting one DAC register (INT 10h AX 1010h),
@@ -43,16 +64,17 @@ inline void charge_dac_register() { machine::count_cycles(machine::cost::set_dac
 inline void int86(int interrupt, REGS* in, REGS* out) {
   REGS regs = *in;
   bool dac_register_set = interrupt == 0x10 && regs.ax == 0x1010;
+  bool slower = true;
   if (dac_register_set) {
-    dac_register_set_called();
+    slower = dac_register_set_called();
   } else {
     service_called();
   }
-  if (!dac_register_set || program_handles(0x10)) {
+  if (!dac_register_set || (slower && program_handles(0x10))) {
     *out = int86_called(interrupt, regs.ax, regs.bx, regs.cx, regs.dx);
     return;
   }
-  charge_dac_register();
+  charge_dac_register(slower);
   machine::pc_video.set_dac_register(regs.bx & 0xFF, regs.dx >> 8, regs.cx >> 8, regs.cx & 0xFF);
   *out = regs;
 }

@@ -19,8 +19,9 @@ void bios_timer_tick() {
   vector(0x1C)();
 }
 
-// How often a burst of DAC register sets reads the real clock: every 256 sets,
-// a few microseconds at full speed, so that a timer interrupt is that late at most.
+// How often a burst of DAC register sets or port writes reads the real clock:
+// every 256 sets' cycles, a few microseconds at full speed, so that a timer
+// interrupt is that late at most.
 constexpr uint64_t cycles_between_clock_reads = 256 * machine::cost::set_dac_register;
 
 bool interrupt_flag = true;
@@ -29,7 +30,7 @@ bool interrupt_flag = true;
 bool in_interrupt_handler = false;
 uint64_t next_due = 0;
 // While the clocks show the real time, the cycle count before which a DAC
-// register set leaves them unread (0 otherwise).
+// register set or a port write leaves them unread (0 otherwise).
 uint64_t next_clock_read_cycles = 0;
 bool timer_started = false;
 
@@ -39,6 +40,7 @@ struct LastPoll {
   uint32_t value = 0;
   // The count of polls at this read (see SafePoints).
   uint64_t at = 0;
+  NextChange next_change = nullptr;
 };
 std::array<LastPoll, 8> last_polls{};
 size_t next_poll_slot = 0;
@@ -50,7 +52,7 @@ bool timer_deliverable() { return interrupt_can_come() && !machine::pc().interru
 void set_next_due(uint64_t time) {
   next_due = time;
   safe_points.next_due_cycles = machine::cycles_at(time);
-  safe_points.next_dac_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
+  machine::set_write_look(std::max(safe_points.next_due_cycles, next_clock_read_cycles));
 }
 
 void start_timer_if_needed() {
@@ -66,6 +68,19 @@ void run_timer_interrupt() {
   vector(0x08)();
 }
 
+// Lets the emulated time pass to time by pass, running the timer's interrupts on the way.
+void pass_time(uint64_t time, void (*pass)(uint64_t time)) {
+  start_timer_if_needed();
+  while (timer_deliverable() && next_due <= time) {
+    pass(next_due);
+    safe_point();
+  }
+  pass(time);
+  safe_point();
+}
+
+uint64_t next_tick(uint64_t) { return next_timer_interrupt(); }
+
 }  // namespace
 
 InterruptHandler vector(uint8_t number) {
@@ -77,13 +92,15 @@ void set_vector(uint8_t number, InterruptHandler handler) {
   trace("setvect %02x", number);
   // Setting a BIOS handler back hands the interrupt back to the BIOS.
   program_vectors[number] = (handler == bios_timer_tick || handler == bios_return) ? nullptr : handler;
+  // A DAC register set must then look for the handler (services.h).
+  if (number == 0x10) machine::set_every_write_looks(program_handles(0x10));
 }
 
 void run_due_timer_interrupts() {
   start_timer_if_needed();
   next_clock_read_cycles =
       machine::clocks_show_real_time() ? machine::processor_clock.cycles + cycles_between_clock_reads : 0;
-  safe_points.next_dac_look_cycles = std::max(safe_points.next_due_cycles, next_clock_read_cycles);
+  machine::set_write_look(std::max(safe_points.next_due_cycles, next_clock_read_cycles));
   if (!timer_deliverable()) return;
   uint64_t now = machine::emulated_time();
   // Those due by now, and no more: a handler's own cost must not keep the loop going.
@@ -93,36 +110,44 @@ void run_due_timer_interrupts() {
   }
 }
 
-bool waiting_poll(uint32_t source, uint32_t value) {
-  uint64_t now = ++safe_points.polls;
-  for (LastPoll& poll : last_polls) {
-    if (!poll.used || poll.source != source) continue;
-    // A call since that read would have marked a count at or after it.
-    bool repeated = poll.value == value && safe_points.last_service_at < poll.at;
-    poll = {true, source, value, now};
-    return repeated;
+bool wait_if_polling(uint32_t source, uint32_t value, NextChange next_change) {
+  if (safe_points.service_since_poll) {
+    safe_points.last_service_at = safe_points.polls;
+    safe_points.service_since_poll = false;
   }
-  last_polls[next_poll_slot] = {true, source, value, now};
-  next_poll_slot = (next_poll_slot + 1) % last_polls.size();
-  return false;
+  uint64_t count = ++safe_points.polls;
+  LastPoll* last = nullptr;
+  for (LastPoll& poll : last_polls) {
+    if (poll.used && poll.source == source) last = &poll;
+  }
+  if (!last) {
+    last_polls[next_poll_slot] = {true, source, value, count, next_change};
+    next_poll_slot = (next_poll_slot + 1) % last_polls.size();
+    return false;
+  }
+  uint64_t last_at = last->at;
+  // A call since that read would have marked a count at or after it.
+  bool repeated = last->value == value && safe_points.last_service_at < last_at;
+  *last = {true, source, value, count, next_change};
+  if (!repeated) return false;
+  uint64_t now = machine::emulated_time();
+  uint64_t end = next_change(now);
+  for (const LastPoll& other : last_polls) {
+    if (!other.used || other.source == source || other.at < last_at) continue;
+    // A tick held back by a cleared interrupt flag is no change to wait for.
+    if (uint64_t change = other.next_change(now); change > now) end = std::min(end, change);
+  }
+  pass_time(end, machine::pass_emulated_time_polling);
+  return true;
 }
 
 uint32_t ticks_read_by(uint32_t source) {
   uint32_t ticks = bios_data::ticks();
-  if (!waiting_poll(source, ticks)) return ticks;
-  pass_time_to(next_timer_interrupt());
+  if (!wait_if_polling(source, ticks, next_tick)) return ticks;
   return bios_data::ticks();
 }
 
-void pass_time_to(uint64_t time) {
-  start_timer_if_needed();
-  while (timer_deliverable() && next_due <= time) {
-    machine::pass_emulated_time_to(next_due);
-    safe_point();
-  }
-  machine::pass_emulated_time_to(time);
-  safe_point();
-}
+void pass_time_to(uint64_t time) { pass_time(time, machine::pass_emulated_time_to); }
 
 uint64_t next_timer_interrupt() {
   start_timer_if_needed();

@@ -46,6 +46,13 @@ constexpr uint32_t full_speed_clock_cycles_per_ms = 66000;
 // vertical retrace lasts (64 µs): a real-time wait sleeps only to this much
 // before its end and waits out the rest awake.
 constexpr auto awake_wait = std::chrono::milliseconds(1);
+// A poll's wait lets the clocks run this far ahead of the real time at most,
+// then sleeps until they are ahead by the sleep's lead, which a late wake
+// leaves ahead still.
+constexpr auto polling_lead = std::chrono::milliseconds(4);
+constexpr auto polling_sleep_lead = std::chrono::milliseconds(1);
+// The time the clocks show while a poll's wait has run them ahead of the real time.
+uint64_t clocks_ahead_to = 0;
 
 // One step of that awake wait: x86's PAUSE spares the core's other thread;
 // elsewhere (WebAssembly) the clock's read is the whole step.
@@ -64,8 +71,12 @@ void start_stretch(uint64_t time) {
   stretch_cycles = processor_clock.cycles;
   stretch_time = time;
   stretch_start = Clock::now();
+  clocks_ahead_to = 0;
   clocks_follow_real_time = speed_cycles_per_ms == 0 && paced_run;
 }
+
+// Where the real time reaches the emulated time, while the clocks follow it.
+Clock::time_point real_time_at(uint64_t time) { return stretch_start + std::chrono::nanoseconds(time - stretch_time); }
 
 void tell(ProcessorEvent event) {
   if (listener) listener(event, speed_cycles_per_ms);
@@ -102,6 +113,7 @@ void update_next_check() {
   uint64_t next = UINT64_MAX;
   for (const ScheduledEvent& entry : scheduled) next = std::min(next, entry.at);
   processor_clock.next_check = next;
+  update_next_write_check();
 }
 
 // Takes up a newly asked speed, holds the program's thread while a pause is
@@ -209,8 +221,9 @@ uint64_t emulated_microseconds() {
 
 uint64_t emulated_time() {
   if (clocks_follow_real_time) {
-    return stretch_time +
-           static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - stretch_start).count());
+    uint64_t real = stretch_time + static_cast<uint64_t>(
+                                       std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - stretch_start).count());
+    return std::max(real, clocks_ahead_to);
   }
   return stretch_time + static_cast<uint64_t>(static_cast<unsigned __int128>(processor_clock.cycles - stretch_cycles) *
                                               1'000'000 / clock_cycles_per_ms());
@@ -228,8 +241,8 @@ uint64_t cycles_at(uint64_t time) {
 
 void pass_emulated_time_to(uint64_t time) {
   if (clocks_follow_real_time) {
-    if (time <= stretch_time) return;
-    Clock::time_point due = stretch_start + std::chrono::nanoseconds(time - stretch_time);
+    if (time <= stretch_time || time <= clocks_ahead_to) return;
+    Clock::time_point due = real_time_at(time);
     if (due - Clock::now() > awake_wait) std::this_thread::sleep_until(due - awake_wait);
     while (Clock::now() < due) spin_pause();
     take_up_requests();
@@ -239,6 +252,18 @@ void pass_emulated_time_to(uint64_t time) {
   if (cycles <= processor_clock.cycles) return;
   processor_clock.waited += cycles - processor_clock.cycles;
   spend_cycles(cycles - processor_clock.cycles);
+}
+
+void pass_emulated_time_polling(uint64_t time) {
+  if (!clocks_follow_real_time) {
+    pass_emulated_time_to(time);
+    return;
+  }
+  if (time <= stretch_time || time <= clocks_ahead_to) return;
+  clocks_ahead_to = time;
+  Clock::time_point due = real_time_at(time);
+  if (due - Clock::now() > polling_lead) std::this_thread::sleep_until(due - polling_sleep_lead);
+  take_up_requests();
 }
 
 }  // namespace machine

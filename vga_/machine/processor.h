@@ -70,9 +70,38 @@ struct ProcessorClock {
   // The count at which something is due next (see schedule_event); never at
   // full speed with nothing scheduled.
   uint64_t next_check = UINT64_MAX;
+  // For the writes that programs make thousands of times a frame (a DAC
+  // register set, an OUT): the count at which one looks at the PC's clocks,
+  // which their keeper sets (set_write_look), and the first at which one must
+  // look at anything, that or the most a write counts before next_check, so
+  // that a write with nothing due makes one comparison.
+  uint64_t write_look = 0;
+  uint64_t next_write_check = 0;
+  // While set, next_write_check is 0 and every such write looks at everything.
+  bool every_write_looks = false;
 };
 
 inline ProcessorClock processor_clock;
+
+// The most cycles a write counts: a DAC register set's.
+inline constexpr uint64_t largest_write_cost = cost::set_dac_register;
+
+inline void update_next_write_check() {
+  uint64_t before_next_check =
+      processor_clock.next_check > largest_write_cost ? processor_clock.next_check - largest_write_cost : 0;
+  uint64_t first = processor_clock.write_look < before_next_check ? processor_clock.write_look : before_next_check;
+  processor_clock.next_write_check = processor_clock.every_write_looks ? 0 : first;
+}
+
+inline void set_every_write_looks(bool looks) {
+  processor_clock.every_write_looks = looks;
+  update_next_write_check();
+}
+
+inline void set_write_look(uint64_t cycles) {
+  processor_clock.write_look = cycles;
+  update_next_write_check();
+}
 
 // Something that happens at an emulated time, on the program's thread: keeping
 // pace with the real clock, taking a recording's frame. It is called once the
@@ -123,6 +152,12 @@ bool clocks_show_real_time();
 // through (kept to the set speed beside a display), or the real time is when
 // the clocks follow it.
 void pass_emulated_time_to(uint64_t time);
+// The same for a poll's wait for the next change of what it polls. While the
+// clocks follow the real time, they may run up to a few milliseconds ahead of
+// it instead, so that a loop waiting through changes that come sooner than a
+// sleep can wake (the input status's, every scan line) sleeps in whole
+// milliseconds and still sees each change, in order, at its emulated time.
+void pass_emulated_time_polling(uint64_t time);
 
 // Cycles per millisecond of the named speed presets.
 struct ProcessorPreset {

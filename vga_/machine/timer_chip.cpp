@@ -1,5 +1,7 @@
 #include "machine/timer_chip.h"
 
+#include <algorithm>
+
 #include "machine/processor.h"
 
 namespace machine {
@@ -22,6 +24,15 @@ uint16_t TimerChip::count(const Channel& channel) const {
 }
 
 uint64_t TimerChip::interrupt_period() const { return period_nanoseconds(channels_[0].reload); }
+
+uint64_t TimerChip::next_control_port_b_change(uint64_t time) const {
+  uint64_t toggle = (time / refresh_toggle_nanoseconds + 1) * refresh_toggle_nanoseconds;
+  const Channel& tone = channels_[2];
+  uint64_t tone_period = period_nanoseconds(tone.reload);
+  uint64_t phase = (time - tone.loaded_at) % tone_period;
+  uint64_t tone_edge = time + (phase < tone_period / 2 ? tone_period / 2 : tone_period) - phase;
+  return std::min(toggle, tone_edge);
+}
 
 uint8_t TimerChip::read(uint16_t port) {
   if (port == 0x61) {

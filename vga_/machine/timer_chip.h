@@ -27,6 +27,9 @@ class TimerChip final : public PortDevice {
 
   // The time between two timer interrupts, in nanoseconds.
   uint64_t interrupt_period() const;
+  // The first emulated time after time at which port 61h reads otherwise: its
+  // refresh bit toggles or channel 2's output changes.
+  uint64_t next_control_port_b_change(uint64_t time) const;
 
  private:
   struct Channel {

@@ -123,6 +123,13 @@ class SdlSpeakerAudio final : public SpeakerAudio {
 }  // namespace
 }  // namespace display
 
+namespace {
+// After a device failed to open, the audio library stays up until the display
+// closes: closing it waits for its device watcher to wake, up to 0.1 s, which
+// the first frame would otherwise wait for.
+bool library_left_up = false;
+}  // namespace
+
 display::SpeakerAudio* vga_open_speaker_audio(const machine::Speaker& speaker) {
   using namespace display;
   auto synthesizer = std::make_unique<Synthesizer>(speaker);
@@ -139,10 +146,16 @@ display::SpeakerAudio* vga_open_speaker_audio(const machine::Speaker& speaker) {
   // No changes allowed: the library converts to what the device takes.
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
-    std::runtime_error failure(SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    throw failure;
+    if (library_left_up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    library_left_up = true;
+    throw std::runtime_error(SDL_GetError());
   }
   SDL_PauseAudioDevice(device, 0);
   return new SdlSpeakerAudio(std::move(synthesizer), device);
+}
+
+void vga_close_speaker_audio_library() {
+  if (!library_left_up) return;
+  library_left_up = false;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -7,9 +7,19 @@
 
 namespace display {
 
+namespace {
+// Whether an open has loaded the module, which alone can have left the library up.
+bool module_loaded = false;
+}  // namespace
+
 std::unique_ptr<SpeakerAudio> SpeakerAudio::open(const machine::Speaker& speaker) {
   auto* open_in_module = sdl_module_entry<decltype(vga_open_speaker_audio)>("vga_open_speaker_audio");
+  module_loaded = true;
   return std::unique_ptr<SpeakerAudio>(open_in_module(speaker));
+}
+
+void SpeakerAudio::close_library() {
+  if (module_loaded) sdl_module_entry<decltype(vga_close_speaker_audio_library)>("vga_close_speaker_audio_library")();
 }
 
 std::unique_ptr<SpeakerAudio> SpeakerAudio::open_or_warn(const machine::Speaker& speaker) {

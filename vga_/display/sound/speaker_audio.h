@@ -22,6 +22,10 @@ class SpeakerAudio {
   // program runs silently.
   static std::unique_ptr<SpeakerAudio> open_or_warn(const machine::Speaker& speaker);
 
+  // Closes the audio library that an open which found no device left up, as
+  // the display that tried closes; nothing otherwise.
+  static void close_library();
+
   // Muted, the speaker fades out and stays silent whatever the program sounds.
   virtual void set_muted(bool muted) = 0;
 
@@ -37,3 +41,5 @@ class SpeakerAudio {
 
 // The SDL module's entry for SpeakerAudio::open.
 extern "C" display::SpeakerAudio* vga_open_speaker_audio(const machine::Speaker& speaker);
+// And for SpeakerAudio::close_library.
+extern "C" void vga_close_speaker_audio_library();

@@ -76,6 +76,7 @@ class TerminalDisplay final : public Display {
   ~TerminalDisplay() override {
     audio_.reset();
     terminal_.reset();
+    SpeakerAudio::close_library();
     if (flash_guard_.held_once()) std::fprintf(stderr, "%s\n", guard_notice().c_str());
   }
 

@@ -169,6 +169,7 @@ WindowDisplay::~WindowDisplay() {
   audio_.reset();
   if (staging_) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
+  SpeakerAudio::close_library();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
