@@ -7,8 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "machine/machine.h"
 #include "picture/frame.h"
+
+namespace machine {
+struct Machine;
+}
 
 namespace display {
 

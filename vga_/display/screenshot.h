@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "machine/vga.h"
+namespace machine {
+class VideoAdapter;
+}
 
 namespace display {
 

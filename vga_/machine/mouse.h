@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "machine/keyboard.h"
+#include "machine/mouse_button.h"
 #include "machine/mouse_events.h"
 #include "machine/vga.h"
 
@@ -16,8 +17,6 @@ namespace machine {
 // the time counted its 320 columns, and in text mode, where each cell is 8 × 8.
 inline constexpr int mouse_width = 640;
 inline constexpr int mouse_height = 200;
-
-enum class MouseButton : uint8_t { left = 0, right = 1 };
 
 // What the driver hands the program's event handler (INT 33h AX 0Ch) for one
 // event: the conditions that came (bit 0 a move, 1 and 2 the left button

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "machine/vga.h"
 #include "picture/output_file.h"
 
 namespace picture {

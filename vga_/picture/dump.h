@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "machine/memory.h"
-#include "machine/vga.h"
+#include "machine/video_modes.h"
+
+namespace machine {
+class VideoAdapter;
+}
 
 namespace picture {
 

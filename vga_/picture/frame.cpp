@@ -10,6 +10,7 @@
 
 #include "machine/font.h"
 #include "machine/memory.h"
+#include "machine/vga.h"
 
 namespace picture {
 namespace {

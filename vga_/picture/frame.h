@@ -6,7 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/video_modes.h"
+
+namespace machine {
+class VideoAdapter;
+}
 
 namespace picture {
 

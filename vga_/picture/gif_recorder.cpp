@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/video_modes.h"
 #include "picture/frame.h"
 #include "picture/output_file.h"
 

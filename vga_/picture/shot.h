@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/vga.h"
+namespace machine {
+class VideoAdapter;
+}
 
 namespace picture {
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dos/host.h"
+#include "machine/machine.h"
 #include "picture/dump.h"
 #include "picture/shot.h"
 #include "platform/settings.h"

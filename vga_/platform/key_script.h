@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "machine/keys.h"
-#include "machine/machine.h"
+#include "machine/mouse_button.h"
+
+namespace machine {
+struct Machine;
+}
 
 namespace platform {
 

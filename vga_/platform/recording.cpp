@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "dos/host.h"
+#include "machine/machine.h"
 #include "machine/processor.h"
 #include "platform/process.h"
 #include "platform/settings.h"

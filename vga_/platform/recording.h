@@ -8,7 +8,6 @@
 #include <string>
 
 #include "display/display.h"
-#include "machine/machine.h"
 #include "picture/frame.h"
 #include "picture/gif_recorder.h"
 #include "platform/key_script.h"

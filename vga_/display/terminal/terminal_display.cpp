@@ -21,6 +21,7 @@
 #include "display/terminal/screen_painter.h"
 #include "display/terminal/terminal.h"
 #include "machine/keys.h"
+#include "machine/machine.h"
 #include "picture/frame.h"
 
 namespace display {

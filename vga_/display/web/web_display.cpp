@@ -22,6 +22,7 @@
 #include "display/sharp_scaler.h"
 #include "display/web/web_keys.h"
 #include "machine/code_page_437.h"
+#include "machine/machine.h"
 #include "picture/frame.h"
 #include "picture/shot.h"
 

@@ -20,6 +20,7 @@
 #include "display/latency_log.h"
 #include "display/window/x11_connection.h"
 #include "display/mouse_place.h"
+#include "machine/machine.h"
 #include "picture/frame.h"
 
 namespace display {
