@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/processor.h"
 #include "support/launch.h"
 #include "support/output_files.h"
 #include "support/program_run.h"
@@ -92,6 +94,12 @@ const GoldenRun golden_runs[] = {
      {}, 0, true},
     // The CRTC's cursor lines after INT 10h AH 01h and in mode 13h, the DAC's index after its blocks, DAC 64-255.
     {"vgastate", "shot:vgastate.png dump:vgastate.dump text:vgastate.text x", {}, 0, true},
+    // A loop that calls nothing waits on a flag that a 1Ch handler sets; the turns it makes in 36 ticks.
+    {"tickwait", "", {{"VGA_CPU", "386"}}},
+    // An INT 08h handler at 1000 Hz chaining to the BIOS's, counted over 18 of the BIOS's ticks.
+    {"fastclock", "", {{"VGA_CPU", "8086"}}},
+    // A computation that calls nothing, timed by the BIOS's tick.
+    {"compute", "", {{"VGA_CPU", "286"}}},
 };
 
 bool regenerating() {
@@ -159,5 +167,48 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
 
 INSTANTIATE_TEST_SUITE_P(DosPrograms, DosProgramRun, testing::ValuesIn(golden_runs),
                          [](const testing::TestParamInfo<GoldenRun>& info) { return info.param.program; });
+
+// The cycles a headless run at a set speed traces at its end.
+uint64_t cycles_traced(const ProgramRun& run) {
+  std::vector<std::string> lines = lines_starting(run.trace, "cycles ");
+  return lines.empty() ? 0 : std::stoull(lines.back().substr(7));
+}
+
+// compute.c's inner loop at the cost model's figures (tools/dos_cc/cycle_costs.h):
+// its test (two loads of an int 4 + 4, CMP 2, Jcc 5), its body (a load 4, the
+// widening 3, a long's load 8, ADD/ADC 4 and store 4, JMP 7) and its step
+// (a load 4, ADD 2, a store 2, JMP 7). A round adds the outer loop's test
+// (15), setting i (a store 2, JMP 7), the inner loop's last test (15), its
+// end's JMP to the outer step (7) and that step (15).
+constexpr uint64_t cycles_per_turn = 15 + 30 + 15;
+constexpr uint64_t cycles_per_round = 50000 * cycles_per_turn + 15 + 9 + 15 + 7 + 15;
+
+TEST(DosProgramClock, AComputationTakesTheCostModelsCyclesAtEachPresetsSpeed) {
+  for (const machine::ProcessorPreset& preset : machine::processor_presets) {
+    SCOPED_TRACE(preset.name);
+    ProgramRun one_round = run_program("compute", "", {{"VGA_CPU", preset.name}}, {"1"});
+    ProgramRun three_rounds = run_program("compute", "", {{"VGA_CPU", preset.name}}, {"3"});
+    ASSERT_EQ(one_round.status, 0) << one_round.error_output;
+    ASSERT_EQ(three_rounds.status, 0) << three_rounds.error_output;
+    uint64_t cycles = cycles_traced(three_rounds);
+    EXPECT_EQ(cycles - cycles_traced(one_round), 2 * cycles_per_round);
+    // The ticks the program saw are those cycles at the preset's speed, within the tick it started in.
+    constexpr double tick_ms = 65536 * 1000.0 / 1193182;
+    double expected_ticks = static_cast<double>(cycles) / preset.cycles_per_ms / tick_ms;
+    unsigned long ticks = 0;
+    ASSERT_EQ(std::sscanf(three_rounds.output.c_str(), "sum %*ld in %lu ticks", &ticks), 1) << three_rounds.output;
+    EXPECT_NEAR(static_cast<double>(ticks), expected_ticks, 1.0);
+  }
+}
+
+TEST(DosProgramClock, TwoRunsOfAProgramWithItsOwnTimerHandlerAreTheSameByteForByte) {
+  Environment settings = {{"VGA_CPU", "8086"}};
+  ProgramRun first = run_program("fastclock", "", settings);
+  ProgramRun second = run_program("fastclock", "", settings);
+  ASSERT_EQ(first.status, 0) << first.error_output;
+  EXPECT_EQ(first.output, second.output);
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_FALSE(lines_starting(first.trace, "cycles ").empty());
+}
 
 }  // namespace

@@ -72,7 +72,8 @@ struct ProcessorClock {
   uint64_t next_check = UINT64_MAX;
 };
 
-inline ProcessorClock processor_clock;
+// Named plainly for the code that tools/dos-cc's pass adds to a program (dos/compiled_code.h).
+inline ProcessorClock processor_clock asm("vga_processor_clock");
 
 // Something that happens at an emulated time, on the program's thread: keeping
 // pace with the real clock, taking a recording's frame. It is called once the

@@ -1,0 +1,18 @@
+/* SPIN.C -- a program that never ends by itself: mode 13h, a bar drawn,
+   then a loop that calls nothing and spins for ever. Only the person's
+   controls stop it: a pause, or the run's end. */
+
+#include <dos.h>
+
+int main(void)
+{
+    unsigned char far *vga = (unsigned char far *)MK_FP(0xA000, 0);
+    unsigned int x;
+
+    _AX = 0x13;
+    geninterrupt(0x10);
+    for (x = 0; x < 320 * 20; x++)
+        vga[x] = 40;
+    for (;;)
+        ;
+}
