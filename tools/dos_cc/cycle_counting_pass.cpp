@@ -200,9 +200,12 @@ class CycleCounting {
     return place;
   }
 
+  // Read and written each time, never kept in a register: the platform may
+  // change the count in the middle of one of the program's own accesses (one
+  // of the BIOS data area, which it traps), and a copy would lose that.
   void add_cycles(IRBuilder<>& builder, Value* cycles) {
-    Value* count = builder.CreateLoad(count_type_, cycles_);
-    builder.CreateStore(builder.CreateAdd(count, cycles), cycles_);
+    Value* count = builder.CreateLoad(count_type_, cycles_, true);
+    builder.CreateStore(builder.CreateAdd(count, cycles), cycles_, true);
   }
 
   void count_block(BasicBlock& block, uint32_t cost) {
@@ -224,7 +227,7 @@ class CycleCounting {
 
   void look_if_due(Instruction& before) {
     IRBuilder<> builder(&before);
-    Value* count = builder.CreateLoad(count_type_, cycles_);
+    Value* count = builder.CreateLoad(count_type_, cycles_, true);
     Value* next_look = builder.CreateLoad(count_type_, next_look_);
     Value* due = builder.CreateICmpUGE(count, next_look);
     MDNode* rarely = MDBuilder(module_.getContext()).createBranchWeights(1, 1 << 20);
