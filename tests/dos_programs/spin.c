@@ -1,8 +1,10 @@
 /* SPIN.C -- a program that never ends by itself: mode 13h, a bar drawn,
-   then a loop that calls nothing and spins for ever. Only the person's
-   controls stop it: a pause, or the run's end. */
+   one look at the keyboard (where a key script takes its first step), then
+   a loop that calls nothing and spins for ever. Only the person's controls
+   stop it: a pause, or the run's end. */
 
 #include <dos.h>
+#include <conio.h>
 
 int main(void)
 {
@@ -13,6 +15,7 @@ int main(void)
     geninterrupt(0x10);
     for (x = 0; x < 320 * 20; x++)
         vga[x] = 40;
+    kbhit();
     for (;;)
         ;
 }
