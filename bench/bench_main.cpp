@@ -70,6 +70,8 @@ const Limit limits[] = {
     {"fire pass through 0xA0000000L", "fire_through_far_literal", "fire_plain", 1.2},
     {"fire pass through (char *)0xA0000", "fire_through_flat_address", "fire_plain", 1.2},
     {"fire pass through MK_FP(0xA000, 0)", "fire_through_mk_fp", "fire_plain", 1.2},
+    {"fire pass at -O2 through tools/dos-cc's pass, against plain clang", "fire_counted_by_the_pass",
+     "fire_built_plainly_by_clang", 1.5},
     {"inp of a port", "port_read", nullptr, 1.0, 1e-6},
     {"outp to a port", "port_write", nullptr, 1.0, 1e-6},
     {"int86 of a BIOS function", "bios_call", nullptr, 1.0, 1e-6},
