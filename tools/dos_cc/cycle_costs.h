@@ -59,7 +59,10 @@ inline constexpr uint32_t floating_remainder = 75;
 inline constexpr uint32_t floating_negate = 25;
 inline constexpr uint32_t floating_compare = 30;
 inline constexpr uint32_t floating_conversion = 30;
-// CALL 7 + m and the stack's clean-up (ADD SP), PUSH 2 per argument; through a pointer CALL r/m 10 + m.
+// CALL 7 + m and the stack's clean-up (ADD SP), PUSH 2 per argument; through a
+// pointer CALL r/m 10 + m. A call of the platform's services costs this too,
+// besides the service's own cost (machine/processor.h), which counts its call
+// again: a few cycles twice, against a hundred or more the service costs.
 inline constexpr uint32_t call = 9;
 inline constexpr uint32_t indirect_call = 12;
 inline constexpr uint32_t argument = 2;

@@ -225,13 +225,18 @@ class CycleCounting {
     }
   }
 
-  void look_if_due(Instruction& before) {
-    IRBuilder<> builder(&before);
+  void look_if_due(Instruction& terminator) {
+    // A tail call that must stay a tail call keeps its return right after it.
+    Instruction* before = &terminator;
+    if (auto* call = dyn_cast_or_null<CallInst>(terminator.getPrevNode()); call && call->isMustTailCall()) {
+      before = call;
+    }
+    IRBuilder<> builder(before);
     Value* count = builder.CreateLoad(count_type_, cycles_, true);
     Value* next_look = builder.CreateLoad(count_type_, next_look_);
     Value* due = builder.CreateICmpUGE(count, next_look);
     MDNode* rarely = MDBuilder(module_.getContext()).createBranchWeights(1, 1 << 20);
-    Instruction* then = SplitBlockAndInsertIfThen(due, &before, false, rarely);
+    Instruction* then = SplitBlockAndInsertIfThen(due, before, false, rarely);
     IRBuilder<>(then).CreateCall(look_);
   }
 
