@@ -776,6 +776,15 @@ TEST_F(Window, ADosProgramSpinningInItsOwnCodePausesAndEndsByEitherWayOut) {
   }
 }
 
+TEST_F(Window, AMouseHandlerEndsAWaitThatCallsNothing) {
+  WindowRun run("clickwait");
+  ASSERT_TRUE(run.wait_for_window());
+  run.point_at(100, 100);
+  run.xdotool("click", {"1"});
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.standard_output(), "pressed\n");
+}
+
 TEST_F(Window, LosingTheXServerEndsTheRunAtOnceWithOneLine) {
   struct Case {
     const char* program;
