@@ -1,9 +1,13 @@
 #include "dos/compiled_code.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "dos/timer_interrupts.h"
 #include "machine/processor.h"
+
+// The pass adds to the count as the first word of vga_processor_clock.
+static_assert(offsetof(machine::ProcessorClock, cycles) == 0);
 
 namespace {
 
