@@ -75,6 +75,8 @@ const Limit limits[] = {
     {"fire pass through 0xA0000000L", "fire_through_far_literal", "fire_plain", 1.2},
     {"fire pass through (char *)0xA0000", "fire_through_flat_address", "fire_plain", 1.2},
     {"fire pass through MK_FP(0xA000, 0)", "fire_through_mk_fp", "fire_plain", 1.2},
+    {"fire pass at -O2 through tools/dos-cc's pass, against plain clang", "fire_counted_by_the_pass",
+     "fire_built_plainly_by_clang", 1.5},
     // Three times what they take on a quiet machine (4, 8 and 15 ns), which
     // has no plain loop to stand beside them: a lookup of the port's handler
     // and a call, the DAC's index and data for outp, the BIOS's dispatch for int86.

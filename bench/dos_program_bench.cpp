@@ -10,6 +10,7 @@
 #include "dos/include/vga_dos/builtins.h"
 #include "dos/include/conio.h"
 #include "dos/include/dos.h"
+#include "dos/compiled_code.h"
 #include "machine/address_space.h"
 #include "machine/processor.h"
 
@@ -59,6 +60,27 @@ void fire_plain(benchmark::State& state) {
   run_fire(state, plain_screen);
 }
 BENCHMARK(fire_plain)->Unit(benchmark::kMicrosecond);
+
+extern "C" void fire_pass_counted(unsigned char* screen);
+extern "C" void fire_pass_plain(unsigned char* screen);
+
+// The fire pass as clang builds it at -O2, through the cycle-counting pass
+// (looking every so many cycles, as a program does at full speed) and plainly.
+void run_clang_fire(benchmark::State& state, void (*pass)(unsigned char* screen)) {
+  for (int x = 0; x < 320; x++) plain_screen[199 * 320 + x] = static_cast<unsigned char>(x);
+  vga_compiled_code_next_look = 0;
+  for (auto _ : state) {
+    pass(plain_screen);
+    benchmark::ClobberMemory();
+  }
+  vga_compiled_code_next_look = UINT64_MAX;
+}
+
+void fire_counted_by_the_pass(benchmark::State& state) { run_clang_fire(state, fire_pass_counted); }
+BENCHMARK(fire_counted_by_the_pass)->Unit(benchmark::kMicrosecond);
+
+void fire_built_plainly_by_clang(benchmark::State& state) { run_clang_fire(state, fire_pass_plain); }
+BENCHMARK(fire_built_plainly_by_clang)->Unit(benchmark::kMicrosecond);
 
 void port_read(benchmark::State& state) {
   map_the_pc_once();

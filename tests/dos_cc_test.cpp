@@ -282,6 +282,42 @@ TEST(DosCc, TheProgramKeepsItsArgumentsAndThePlatformTakesOnlyItsReservedOptions
   EXPECT_EQ(version.output.rfind("STARS 1.", 0), 0u) << version.output;
 }
 
+TEST(DosCc, KeepsATickWaitThroughPlainPointersReadingAtEachTurnAtEveryOptimisationLevel) {
+  std::string folder = test_folder("wait");
+  // Neither the handler's count nor the BIOS's tick is volatile: only the look
+  // that the platform's pass puts in each loop tells the optimiser that a
+  // handler may change them.
+  write_file(folder + "/WAIT.C", dos_text("#include <dos.h>\n"
+                                          "#include <stdio.h>\n"
+                                          "void interrupt (*old_hook)();\n"
+                                          "unsigned int counted;\n"
+                                          "void interrupt count_tick() { counted++; old_hook(); }\n"
+                                          "int main(void)\n"
+                                          "{\n"
+                                          "    unsigned int *seen = &counted;\n"
+                                          "    unsigned long far *clock = (unsigned long far *)0x0040006CL;\n"
+                                          "    unsigned long start;\n"
+                                          "    old_hook = getvect(0x1C);\n"
+                                          "    setvect(0x1C, count_tick);\n"
+                                          "    while (*seen < 18)\n"
+                                          "        ;\n"
+                                          "    start = *clock;\n"
+                                          "    while (*clock - start < 9)\n"
+                                          "        ;\n"
+                                          "    setvect(0x1C, old_hook);\n"
+                                          "    printf(\"%u %lu\\n\", *seen, *clock - start);\n"
+                                          "    return 0;\n"
+                                          "}\n"));
+  for (const std::string level : {"-O0", "-O1", "-O2", "-O3", "-Os"}) {
+    SCOPED_TRACE(level);
+    CommandRun build = run_in(folder, dos_cc, {level, "-o", "WAIT", "WAIT.C"});
+    ASSERT_EQ(build.status, 0) << build.errors;
+    CommandRun wait = run_in(folder, folder + "/WAIT", {}, {{"VGA_DISPLAY", "none"}, {"VGA_CPU", "386"}});
+    EXPECT_EQ(wait.status, 0) << wait.errors;
+    EXPECT_EQ(wait.output, "27 9\n");
+  }
+}
+
 TEST(DosCc, NamesWhatItTakesForAnOptionItDoesNot) {
   std::string folder = test_folder("options");
   write_file(folder + "/a.c", "void main(void) {}\n");

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/processor.h"
 #include "support/launch.h"
 #include "support/output_files.h"
 #include "support/png_reading.h"
@@ -34,12 +35,11 @@ constexpr long long golden_time = 760000000;
 
 struct GoldenRun {
   std::string program;
-  // Writes the shot program.png and the dump program.dump on the way, and
-  // for a program in text mode the text cells program.text.
+  // Writes on the way what it names of the shot program.png, the dump
+  // program.dump and the text cells program.text; each is compared.
   std::string keys;
   Environment settings;
   int status = 0;
-  bool text_cells = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const GoldenRun& run) { return out << run.program; }
@@ -76,14 +76,14 @@ const GoldenRun golden_runs[] = {
     // scanf's line typed at the keyboard, echoed on the screen, Backspace rubbing out.
     {"ask", "1 2 backspace 5 enter T i m enter shot:ask.png dump:ask.dump enter", {}},
     // A menu in text mode through conio, a choice read with getche, mode 13h and back, bright backgrounds.
-    {"menu", "text:menu.text 1 dump:menu.dump x 2 shot:menu.png esc", {}, 0, true},
+    {"menu", "text:menu.text 1 dump:menu.dump x 2 shot:menu.png esc"},
     // Lines typed in text mode: scanf, gets, fgets, INT 21h AH 0Ah with Esc and a full buffer, AH 01h.
     {"number",
      "1 2 backspace 7 enter A d a enter P a r i s enter h e l l o w o r l d s esc w o r d enter k "
      "text:number.text shot:number.png dump:number.dump x",
-     {}, 0, true},
+     {}},
     // printf scrolling, INT 10h AH 06h, 07h, 08h, 09h, 0Ah and 13h, conio's window scrolling.
-    {"scroll", "x text:scroll.text shot:scroll.png dump:scroll.dump x", {}, 0, true},
+    {"scroll", "x text:scroll.text shot:scroll.png dump:scroll.dump x"},
     // The mouse polled in mode 13h: strokes where the left button is held, a colour picked, the arrow pointer.
     {"paint",
      "mouse:100,100 press:left mouse:200,150 mouse:300,50 release:left mouse:500,120 press:left mouse:560,180 "
@@ -94,18 +94,24 @@ const GoldenRun golden_runs[] = {
     {"clicks",
      "mouse:80,60 press:left release:left mouse:600,190 press:right release:right mouse:0,0 press:left "
      "mouse:200,100 release:left idle:3 shot:clicks.png dump:clicks.dump x x text:clicks.text x x",
-     {}, 0, true},
+     {}},
     // What the BIOS and DOS report of the PC: equipment, memory, the data area, fonts, palette, version.
-    {"biosinfo", "shot:biosinfo.png dump:biosinfo.dump text:biosinfo.text x", {}, 0, true},
+    {"biosinfo", "shot:biosinfo.png dump:biosinfo.dump text:biosinfo.text x"},
     // INT 16h AH 00h/01h passing over F11 and F12, the grey keys; the mouse driver as loaded, AX 0Ah, 21h.
     {"keymouse",
      "f11,f12,a f11,f12,b grey-up,grey-enter,grey-slash grey-up,grey-enter,grey-slash idle:1 "
      "shot:keymouse.png dump:keymouse.dump text:keymouse.text x idle:1 x",
-     {}, 0, true},
+     {}},
     // The CRTC's cursor lines after INT 10h AH 01h and in mode 13h, the DAC's index after its blocks, DAC 64-255.
-    {"vgastate", "shot:vgastate.png dump:vgastate.dump text:vgastate.text x", {}, 0, true},
+    {"vgastate", "shot:vgastate.png dump:vgastate.dump text:vgastate.text x"},
     // Two clocks in one loop: retraces counted by the tick count at 0040:006C, timer edges at port 61h beside 3DAh.
     {"polls", "shot:polls.png dump:polls.dump x", {}},
+    // A loop that calls nothing waits on a flag that a 1Ch handler sets; the turns it makes in 36 ticks.
+    {"tickwait", "", {{"VGA_CPU", "386"}}},
+    // An INT 08h handler at 1000 Hz chaining to the BIOS's, counted over 18 of the BIOS's ticks.
+    {"fastclock", "", {{"VGA_CPU", "8086"}}},
+    // A computation that calls nothing, timed by the BIOS's tick.
+    {"compute", "", {{"VGA_CPU", "286"}}},
 };
 
 // The goldens checked in, or for a test of their regeneration a copy of them
@@ -195,8 +201,14 @@ TEST_P(DosProgramRun, MatchesTheRunCheckedIn) {
   EXPECT_EQ(shell_status(wait_for_program(child)), run.status);
   EXPECT_EQ(file_contents(launch.error_path), "");
 
-  std::vector<std::string> extensions = {".png", ".dump", ".trace", ".out"};
-  if (run.text_cells) extensions.push_back(".text");
+  std::vector<std::string> extensions;
+  auto written_by_the_keys = [&](const std::string& token, const std::string& extension) {
+    if (run.keys.find(token + run.program + extension) != std::string::npos) extensions.push_back(extension);
+  };
+  written_by_the_keys("shot:", ".png");
+  written_by_the_keys("dump:", ".dump");
+  extensions.insert(extensions.end(), {".trace", ".out"});
+  written_by_the_keys("text:", ".text");
   std::string rewritten;
   for (const std::string& extension : extensions) {
     std::string name = run.program + extension;
@@ -335,6 +347,49 @@ TEST(DosProgramFiles, TakeDosNamesInAnyCaseThroughTheDriveAndStayOnIt) {
             "SAVES/\n"
             "SAVES/Slot1.Sav saved at level 2\n");
   EXPECT_EQ(file_contents((outside / "OUTSIDE.TXT").string()), "outside\n");
+}
+
+// The cycles a headless run at a set speed traces at its end.
+uint64_t cycles_traced(const ProgramRun& run) {
+  std::vector<std::string> lines = lines_starting(run.trace, "cycles ");
+  return lines.empty() ? 0 : std::stoull(lines.back().substr(7));
+}
+
+// compute.c's inner loop at the cost model's figures (tools/dos_cc/cycle_costs.h):
+// its test (two loads of an int 4 + 4, CMP 2, Jcc 5), its body (a load 4, the
+// widening 3, a long's load 8, ADD/ADC 4 and store 4, JMP 7) and its step
+// (a load 4, ADD 2, a store 2, JMP 7). A round adds the outer loop's test
+// (15), setting i (a store 2, JMP 7), the inner loop's last test (15), its
+// end's JMP to the outer step (7) and that step (15).
+constexpr uint64_t cycles_per_turn = 15 + 30 + 15;
+constexpr uint64_t cycles_per_round = 50000 * cycles_per_turn + 15 + 9 + 15 + 7 + 15;
+
+TEST(DosProgramClock, AComputationTakesTheCostModelsCyclesAtEachPresetsSpeed) {
+  for (const machine::ProcessorPreset& preset : machine::processor_presets) {
+    SCOPED_TRACE(preset.name);
+    ProgramRun one_round = run_program("compute", "", {{"VGA_CPU", preset.name}}, {"1"});
+    ProgramRun three_rounds = run_program("compute", "", {{"VGA_CPU", preset.name}}, {"3"});
+    ASSERT_EQ(one_round.status, 0) << one_round.error_output;
+    ASSERT_EQ(three_rounds.status, 0) << three_rounds.error_output;
+    uint64_t cycles = cycles_traced(three_rounds);
+    EXPECT_EQ(cycles - cycles_traced(one_round), 2 * cycles_per_round);
+    // The ticks the program saw are those cycles at the preset's speed, within the tick it started in.
+    constexpr double tick_ms = 65536 * 1000.0 / 1193182;
+    double expected_ticks = static_cast<double>(cycles) / preset.cycles_per_ms / tick_ms;
+    unsigned long ticks = 0;
+    ASSERT_EQ(std::sscanf(three_rounds.output.c_str(), "sum %*ld in %lu ticks", &ticks), 1) << three_rounds.output;
+    EXPECT_NEAR(static_cast<double>(ticks), expected_ticks, 1.0);
+  }
+}
+
+TEST(DosProgramClock, TwoRunsOfAProgramWithItsOwnTimerHandlerAreTheSameByteForByte) {
+  Environment settings = {{"VGA_CPU", "8086"}};
+  ProgramRun first = run_program("fastclock", "", settings);
+  ProgramRun second = run_program("fastclock", "", settings);
+  ASSERT_EQ(first.status, 0) << first.error_output;
+  EXPECT_EQ(first.output, second.output);
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_FALSE(lines_starting(first.trace, "cycles ").empty());
 }
 
 }  // namespace

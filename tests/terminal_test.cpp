@@ -1150,6 +1150,20 @@ TEST(TerminalDisplay, PauseHoldsTheProgramAndItsPictureUntilResumed) {
   EXPECT_EQ(lines[until_the_pause.size()], "resume") << "an operation during the pause";
 }
 
+TEST(TerminalDisplay, ADosProgramSpinningInItsOwnCodePausesAndCtrlRightBracketQEndsIt) {
+  std::string trace = scratch_path("trace");
+  PaneRun run("spin", {{"VGA_TRACE", trace}});
+  Tmux tmux(80, 24, run);
+  ASSERT_TRUE(eventually([&] { return shows_colours_off_the_grey(tmux); })) << "no picture in the pane";
+  // Its loop calls nothing: only the looks that tools/dos-cc's pass puts in it stop it.
+  tmux.send_keys("C-] p");
+  ASSERT_TRUE(eventually([&] { return !file_lines(trace).empty() && file_lines(trace).back() == "pause"; }));
+  tmux.send_keys("C-] p");
+  ASSERT_TRUE(eventually([&] { return !file_lines(trace).empty() && file_lines(trace).back() == "resume"; }));
+  tmux.send_keys("C-] q");
+  expect_terminal_given_back(tmux, run, "0");
+}
+
 TEST(TerminalDisplay, HostKeysChangeTheSpeedMuteShootRecordAndPassThePrefixOn) {
   std::string trace = scratch_path("trace");
   std::string screenshot = scratch_path("facepair-1.png");

@@ -378,7 +378,9 @@ TEST(WayOutHeadless, EveryWayOutOfLineInputEndsTheRun) {
 TEST(WayOutHeadless, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
   std::vector<WayOut> ways_out = recorded_ways_out(
       picshow_running_headless, {{"Ctrl-C at a poll", "picshow", "a ctrl-c", nothing, {exited(130)}},
-                                 {"the script runs out", "facepair", "a", nothing, {exited(3)}}});
+                                 {"the script runs out", "facepair", "a", nothing, {exited(3)}},
+                                 {"SIGTERM while a DOS program spins in its own code", "spin",
+                                  "dump:READY idle:4294967295", send(SIGTERM), {killed_by(SIGTERM)}}});
   check_ways_out(ways_out, {{"VGA_DISPLAY", "none"}, {"VGA_CPU", "386"}}, false);
 }
 
@@ -398,6 +400,8 @@ TEST(WayOutTerminal, EveryWayEndsAsItShouldAndGivesTheTerminalBack) {
 TEST(WayOutTerminal, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
   std::vector<WayOut> ways_out = recorded_ways_out(
       picshow_running, {{"Ctrl-C typed", "picshow", picshow_running, type("\x03"), {exited(130)}},
+                        {"Ctrl-] q while a DOS program spins in its own code", "spin", "dump:READY", type("\x1dq"),
+                         {exited(0)}},
                         {"the terminal hangs up", "picshow", picshow_running, hang_up,
                          {killed_by(SIGHUP), exited(128 + SIGHUP)}}});
   check_ways_out(ways_out, {{"VGA_DISPLAY", "terminal"}}, true);

@@ -802,6 +802,36 @@ TEST_F(Window, EveryWayOutEndsAProgramReadingALineAtOnce) {
   }
 }
 
+TEST_F(Window, ADosProgramSpinningInItsOwnCodePausesAndEndsByEitherWayOut) {
+  for (bool quit_key : {false, true}) {
+    SCOPED_TRACE(quit_key ? "Ctrl+F9" : "closed");
+    WindowRun run("spin");
+    ASSERT_TRUE(run.wait_for_window());
+    // Its loop calls nothing: only the looks that tools/dos-cc's pass puts in it stop it.
+    run.type({"Pause"});
+    ASSERT_TRUE(eventually([&] { return run.trace_lines().back() == "pause"; }));
+    run.type({"Pause"});
+    run.type({"Pause"});
+    ASSERT_TRUE(eventually([&] { return lines_starting(run.trace_lines(), "pause").size() == 2; }));
+    EXPECT_EQ(lines_starting(run.trace_lines(), "resume").size(), 1u);
+    if (quit_key) {
+      run.type({"ctrl+F9"});
+    } else {
+      run.close();
+    }
+    EXPECT_EQ(run.wait_for_exit(), 0);
+  }
+}
+
+TEST_F(Window, AMouseHandlerEndsAWaitThatCallsNothing) {
+  WindowRun run("clickwait");
+  ASSERT_TRUE(run.wait_for_window());
+  run.point_at(100, 100);
+  run.xdotool("click", {"1"});
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.standard_output(), "pressed\n");
+}
+
 TEST_F(Window, LosingTheXServerEndsTheRunAtOnceWithOneLine) {
   struct Case {
     const char* program;

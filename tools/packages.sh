@@ -3,10 +3,11 @@
 tools_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # What building needs (clang for tools/dos-cc, the one compiler that takes
-# Microsoft's inline assembly blocks); what the tests need on top (a virtual X
-# server for the window, with xdotool to type into it and ImageMagick to grab
-# it; tmux for the terminal).
-build_packages=(cmake g++ make pkg-config libgtest-dev libsdl2-dev libgif-dev libx11-dev clang zlib1g-dev)
+# Microsoft's inline assembly blocks, and its LLVM's headers for the pass that
+# puts a DOS program's code on the emulated clock); what the tests need on top
+# (a virtual X server for the window, with xdotool to type into it and
+# ImageMagick to grab it; tmux for the terminal).
+build_packages=(cmake g++ make pkg-config libgtest-dev libsdl2-dev libgif-dev libx11-dev clang llvm-14-dev zlib1g-dev)
 test_packages=(xvfb xauth xdotool imagemagick tmux)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-14-dev)

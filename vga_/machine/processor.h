@@ -81,7 +81,8 @@ struct ProcessorClock {
   bool every_write_looks = false;
 };
 
-inline ProcessorClock processor_clock;
+// Named plainly for the code that tools/dos-cc's pass adds to a program (dos/compiled_code.h).
+inline ProcessorClock processor_clock asm("vga_processor_clock");
 
 // The most cycles a write counts: a DAC register set's.
 inline constexpr uint64_t largest_write_cost = cost::set_dac_register;

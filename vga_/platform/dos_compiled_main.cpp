@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/compiled_code.h"
 #include "dos/power_on.h"
 #include "dos/services.h"
 #include "dos/standard_streams.h"
@@ -24,6 +25,7 @@ char** arguments = nullptr;
 
 [[noreturn]] void run_program() {
   dos::take_over_refused_instructions();
+  vga_compiled_code_next_look = 0;
   dos::exit(dos_program_start(argument_count, arguments, environ));
 }
 
