@@ -84,33 +84,46 @@ struct StepCounts {
   bool any_level = false;
 };
 
-// Takes each of count pixels' state on to its new level: a move further the
-// same way becomes the new peak or valley, a swing back of least_swing or more
-// whose darker side is below darker_below is a transition and turns it round.
-// Marks and counts the transitions and the pixels left with more than allowed
-// in the time counted. Written for the compiler to do eight pixels at a time;
-// count is small enough for 16-bit counts.
-StepCounts step(int count, const uint16_t* __restrict levels, const uint16_t* __restrict states,
+// The passes over every pixel run on the widest vectors the processor has,
+// where the compiler can choose at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VECTORS_AS_WIDE_AS_ABLE __attribute__((target_clones("avx2", "default")))
+#else
+#define VECTORS_AS_WIDE_AS_ABLE
+#endif
+
+// Takes the state of each pixel in a row of blocks on to its new level: a move
+// further the same way becomes the new peak or valley, a swing back of
+// least_swing or more whose darker side is below darker_below is a transition
+// and turns it round. Counts in each column of the row the transitions and the
+// pixels left with more than allowed in the time counted. Written for the
+// compiler to do eight pixels at a time.
+VECTORS_AS_WIDE_AS_ABLE StepCounts step(const uint16_t* __restrict levels, const uint16_t* __restrict states,
                 const uint16_t* __restrict recent_turns, uint16_t* __restrict next_states,
                 uint16_t* __restrict turning, uint16_t* __restrict busy, int16_t least_swing, int16_t darker_below) {
   uint16_t turned = 0, busy_count = 0, levels_seen = 0;
-  for (int pixel = 0; pixel < count; ++pixel) {
-    int16_t level = static_cast<int16_t>(levels[pixel]);
-    int16_t extreme = static_cast<int16_t>(states[pixel] & level_mask);
-    uint16_t rising = states[pixel] >> level_bits;
-    // The move from the extreme, positive when it goes on the way the pixel was heading.
-    int16_t falling_mask = static_cast<int16_t>(rising - 1);
-    int16_t onward = static_cast<int16_t>((static_cast<int16_t>(level - extreme) ^ falling_mask) - falling_mask);
-    uint16_t further = onward > 0;
-    uint16_t turn = (static_cast<int16_t>(-onward) >= least_swing) & (std::min(level, extreme) < darker_below);
-    int16_t next_extreme = turn | further ? level : extreme;
-    next_states[pixel] = static_cast<uint16_t>(next_extreme | (rising ^ turn) << level_bits);
-    uint16_t over = static_cast<uint16_t>(recent_turns[pixel] + turn) > transitions_allowed;
-    turning[pixel] = turn;
-    busy[pixel] = over;
-    turned = static_cast<uint16_t>(turned + turn);
-    busy_count = static_cast<uint16_t>(busy_count + over);
-    levels_seen |= next_extreme;
+  std::fill_n(turning, picture_width, 0);
+  std::fill_n(busy, picture_width, 0);
+  for (int row = 0; row < block_side * picture_width; row += picture_width) {
+    for (int column = 0; column < picture_width; ++column) {
+      int pixel = row + column;
+      int16_t level = static_cast<int16_t>(levels[pixel]);
+      int16_t extreme = static_cast<int16_t>(states[pixel] & level_mask);
+      uint16_t rising = states[pixel] >> level_bits;
+      // The move from the extreme, positive when it goes on the way the pixel was heading.
+      int16_t falling_mask = static_cast<int16_t>(rising - 1);
+      int16_t onward = static_cast<int16_t>((static_cast<int16_t>(level - extreme) ^ falling_mask) - falling_mask);
+      uint16_t further = onward > 0;
+      uint16_t turn = (static_cast<int16_t>(-onward) >= least_swing) & (std::min(level, extreme) < darker_below);
+      int16_t next_extreme = turn | further ? level : extreme;
+      next_states[pixel] = static_cast<uint16_t>(next_extreme | (rising ^ turn) << level_bits);
+      uint16_t over = static_cast<uint16_t>(recent_turns[pixel] + turn) > transitions_allowed;
+      turning[column] = static_cast<uint16_t>(turning[column] + turn);
+      busy[column] = static_cast<uint16_t>(busy[column] + over);
+      turned = static_cast<uint16_t>(turned + turn);
+      busy_count = static_cast<uint16_t>(busy_count + over);
+      levels_seen |= next_extreme;
+    }
   }
   return {turned, busy_count, levels_seen != 0};
 }
@@ -146,7 +159,7 @@ struct RowHeld {
 // Marks (with 1) in one row of held the pixels that turn in either channel
 // within a block that within_blocks marks, and gives them back their states
 // from before in both. Written for the compiler to do eight pixels at a time.
-RowHeld hold_row(const uint16_t* __restrict within_blocks, const uint16_t* __restrict luminance_before,
+VECTORS_AS_WIDE_AS_ABLE RowHeld hold_row(const uint16_t* __restrict within_blocks, const uint16_t* __restrict luminance_before,
                  uint16_t* __restrict luminance_after, const uint16_t* __restrict red_before,
                  uint16_t* __restrict red_after, uint16_t* __restrict held) {
   uint16_t any = 0, luminance_shown = 0, red_shown = 0, luminance_kept = 0, red_kept = 0;
@@ -167,13 +180,8 @@ RowHeld hold_row(const uint16_t* __restrict within_blocks, const uint16_t* __res
   return {any != 0, luminance_shown != 0, red_shown != 0, luminance_kept != 0, red_kept != 0};
 }
 
-// Counts the pixels marked (with 1) in each block of one row of blocks.
-void count_blocks(const uint16_t* marks, int* counts) {
-  std::array<uint16_t, picture_width> columns;
-  for (int column = 0; column < picture_width; ++column) {
-    columns[column] = static_cast<uint16_t>(marks[column] + marks[column + picture_width] +
-                                            marks[column + 2 * picture_width] + marks[column + 3 * picture_width]);
-  }
+// Adds up the counts of each block's columns in a row of blocks.
+void count_blocks(const uint16_t* columns, int* counts) {
   for (int block = 0; block < block_columns; ++block) {
     uint64_t four;
     std::memcpy(&four, &columns[block * block_side], 8);
@@ -311,15 +319,15 @@ void FlashGuard::Channel::measure(const std::array<uint8_t, pixel_count>& pixels
   if (unchanged) return;
   // A row of blocks at a time, so that its levels and marks stay in the cache.
   constexpr int row_pixels = block_side * picture_width;
-  std::array<uint16_t, row_pixels> levels, turning_marks, busy_marks;
+  std::array<uint16_t, row_pixels> levels;
+  std::array<uint16_t, picture_width> turning_columns, busy_columns;
   for (int block_row = 0; block_row < block_rows; ++block_row) {
     int start = block_row * row_pixels;
     for (int pixel = 0; pixel < row_pixels; ++pixel) levels[pixel] = table[pixels[start + pixel]];
-    StepCounts counts = step(row_pixels, levels.data(), &states[shown][start], &recent_turns[start],
-                             &states[1 - shown][start], turning_marks.data(), busy_marks.data(), least_swing,
-                             darker_below);
-    count_blocks(turning_marks.data(), &turning[block_row * block_columns]);
-    count_blocks(busy_marks.data(), &busy[block_row * block_columns]);
+    StepCounts counts = step(levels.data(), &states[shown][start], &recent_turns[start], &states[1 - shown][start],
+                             turning_columns.data(), busy_columns.data(), least_swing, darker_below);
+    count_blocks(turning_columns.data(), &turning[block_row * block_columns]);
+    count_blocks(busy_columns.data(), &busy[block_row * block_columns]);
     measured.turned += counts.turned;
     measured.busy += counts.busy;
     measured.any_level = measured.any_level || counts.any_level;
