@@ -214,12 +214,32 @@ class BlockSums {
   int inside(int column, int row, int columns, int rows) const {
     return at(row + rows, column + columns) - at(row, column + columns) - at(row + rows, column) + at(row, column);
   }
+  // The sums over the rows above row, up to each column.
+  const int* above(int row) const { return &sums_[row * (block_columns + 1)]; }
 
  private:
   int& at(int row, int column) { return sums_[row * (block_columns + 1) + column]; }
   int at(int row, int column) const { return sums_[row * (block_columns + 1) + column]; }
   std::array<int, (block_columns + 1) * (block_rows + 1)> sums_{};
 };
+
+// Marks with 1 in fields, and says whether it marked any, each field of
+// columns × rows blocks within the picture whose blocks' sums add up to at
+// least area; leaves the other marks as they are.
+VECTORS_AS_WIDE_AS_ABLE bool mark_fields(const BlockSums& sums, int columns, int rows, int area, uint8_t* fields) {
+  uint8_t any = 0;
+  for (int row = 0; row + rows <= block_rows; ++row) {
+    const int* top = sums.above(row);
+    const int* bottom = sums.above(row + rows);
+    uint8_t* marks = &fields[row * block_columns];
+    for (int column = 0; column + columns <= block_columns; ++column) {
+      uint8_t over = (bottom[column + columns] - top[column + columns] - bottom[column] + top[column]) >= area;
+      marks[column] = static_cast<uint8_t>(marks[column] | over);
+      any = static_cast<uint8_t>(any | over);
+    }
+  }
+  return any != 0;
+}
 
 // For each word of 64 flags, one bit each, the first flag's lowest.
 template <size_t count>
@@ -250,8 +270,6 @@ struct FlashGuard::Field {
     rows = std::min(block_rows, (pixels_down + block_side - 2) / block_side + 1);
     flash_area = static_cast<int>(std::ceil(flash_screen_area / (across * down)));
   }
-  // Whether a field with its top left block at column, row lies within the picture.
-  bool within(int column, int row) const { return column + columns <= block_columns && row + rows <= block_rows; }
 };
 
 // One quantity followed pixel by pixel through the shown frames, with the
@@ -349,32 +367,20 @@ bool FlashGuard::Channel::turns_in(int block_row) const {
 bool FlashGuard::Channel::object(Field& field) {
   if (measured.turned == 0) return false;
   bool objects = false;
-  int last_row = block_rows - field.rows, last_column = block_columns - field.columns;
   // No field can hold more of the pixels than the picture does.
   if (measured.busy >= field.flash_area) {
-    BlockSums sums(busy);
-    for (int row = 0; row <= last_row; ++row) {
-      for (int column = 0; column <= last_column; ++column) {
-        if (sums.inside(column, row, field.columns, field.rows) < field.flash_area) continue;
-        field.objecting[row * block_columns + column] = 1;
-        objects = true;
-      }
-    }
+    objects = mark_fields(BlockSums(busy), field.columns, field.rows, field.flash_area, field.objecting.data());
   }
   if (measured.turned >= field.flash_area) {
-    BlockSums sums(turning);
     wide.fill(0);
-    for (int row = 0; row <= last_row; ++row) {
-      for (int column = 0; column <= last_column; ++column) {
-        int place = row * block_columns + column;
-        wide[place] = sums.inside(column, row, field.columns, field.rows) >= field.flash_area;
-        any_wide |= wide[place] != 0;
-        if (wide[place] && recent_wide[place] >= transitions_allowed) {
-          field.objecting[place] = 1;
-          objects = true;
-        }
-      }
+    any_wide = mark_fields(BlockSums(turning), field.columns, field.rows, field.flash_area, wide.data());
+    uint8_t held_again = 0;
+    for (int place = 0; place < block_count; ++place) {
+      uint8_t objecting = wide[place] & (recent_wide[place] >= transitions_allowed);
+      field.objecting[place] = static_cast<uint8_t>(field.objecting[place] | objecting);
+      held_again = static_cast<uint8_t>(held_again | objecting);
     }
+    objects = objects || held_again != 0;
   }
   return objects;
 }
