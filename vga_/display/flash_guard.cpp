@@ -203,23 +203,13 @@ class BlockSums {
       }
     }
   }
-  // The sum over so many columns and rows of blocks from the one at column, row, within the picture.
-  int over(int column, int row, int columns, int rows) const {
-    int left = std::max(column, 0), top = std::max(row, 0);
-    int right = std::min(column + columns, block_columns), bottom = std::min(row + rows, block_rows);
-    if (left >= right || top >= bottom) return 0;
-    return inside(left, top, right - left, bottom - top);
-  }
-  // The same for a rectangle that lies within the picture.
-  int inside(int column, int row, int columns, int rows) const {
-    return at(row + rows, column + columns) - at(row, column + columns) - at(row + rows, column) + at(row, column);
-  }
-  // The sums over the rows above row, up to each column.
+  // The sums over the rows above row, up to each column: a rectangle's sum is
+  // that of its bottom right corner less those of the two beside it plus that
+  // of its top left.
   const int* above(int row) const { return &sums_[row * (block_columns + 1)]; }
 
  private:
   int& at(int row, int column) { return sums_[row * (block_columns + 1) + column]; }
-  int at(int row, int column) const { return sums_[row * (block_columns + 1) + column]; }
   std::array<int, (block_columns + 1) * (block_rows + 1)> sums_{};
 };
 
@@ -239,6 +229,25 @@ VECTORS_AS_WIDE_AS_ABLE bool mark_fields(const BlockSums& sums, int columns, int
     }
   }
   return any != 0;
+}
+
+// Marks with 1 in blocks those that a field of columns × rows blocks covers
+// where sums counts the fields by their top left block, the rest with 0.
+VECTORS_AS_WIDE_AS_ABLE void mark_covered(const BlockSums& sums, int columns, int rows, uint8_t* blocks) {
+  // The columns of blocks that fields from beyond the left edge would cover.
+  int edge = std::min(columns - 1, block_columns);
+  for (int row = 0; row < block_rows; ++row) {
+    const int* top = sums.above(std::max(row - rows + 1, 0));
+    const int* bottom = sums.above(row + 1);
+    uint8_t* marks = &blocks[row * block_columns];
+    for (int column = 0; column < edge; ++column) {
+      marks[column] = bottom[column + 1] - top[column + 1] - bottom[0] + top[0] > 0;
+    }
+    for (int column = edge; column < block_columns; ++column) {
+      int left = column - columns + 1;
+      marks[column] = bottom[column + 1] - top[column + 1] - bottom[left] + top[left] > 0;
+    }
+  }
 }
 
 // For each word of 64 flags, one bit each, the first flag's lowest.
@@ -505,14 +514,8 @@ bool FlashGuard::admit(const Frame& candidate, Clock::time_point now) {
 
 bool FlashGuard::hold_objecting_fields() {
   // The blocks within a field that objects.
-  BlockSums objecting(field_->objecting);
-  BlockFlags within{};
-  for (int row = 0; row < block_rows; ++row) {
-    for (int column = 0; column < block_columns; ++column) {
-      within[row * block_columns + column] =
-          objecting.over(column - field_->columns + 1, row - field_->rows + 1, field_->columns, field_->rows) > 0;
-    }
-  }
+  BlockFlags within;
+  mark_covered(BlockSums(field_->objecting), field_->columns, field_->rows, within.data());
   RowHeld all{false, false, false, false, false};
   // Rows for a channel all at level 0 to leave so.
   std::array<uint16_t, picture_width> blocks_held, luminance_unchanged{}, red_unchanged{};
