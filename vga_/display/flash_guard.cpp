@@ -28,6 +28,7 @@ constexpr int block_side = 4;
 constexpr int block_columns = picture_width / block_side;
 constexpr int block_rows = picture_height / block_side;
 constexpr int block_count = block_columns * block_rows;
+constexpr int block_row_pixels = block_side * picture_width;
 static_assert(block_columns * block_side == picture_width && block_rows * block_side == picture_height);
 // Three flashes of two opposing transitions each.
 constexpr int transitions_allowed = 6;
@@ -41,7 +42,8 @@ constexpr int luminance_scale = 10000;
 // One unit of (R - G - B) × 320, whose most is 320.
 constexpr int red_scale = 50;
 
-using LevelTable = std::array<uint16_t, 256>;
+// Each palette entry's levels: its relative luminance in the low 16 bits, its red level in the high.
+using LevelTable = std::array<uint32_t, 256>;
 using PixelLevels = std::array<uint16_t, pixel_count>;
 // A count or a flag for each block, or for the field whose top left block it is.
 using BlockCounts = std::array<int, block_count>;
@@ -61,20 +63,20 @@ const std::array<double, 64>& linear_light() {
 }
 
 // Each palette entry's relative luminance and red level; a text screen shows black.
-void measure_palette(const Frame& frame, LevelTable& luminance, LevelTable& red) {
+void measure_palette(const Frame& frame, LevelTable& levels) {
   if (frame.mode != machine::graphics_mode) {
-    luminance.fill(0);
-    red.fill(0);
+    levels.fill(0);
     return;
   }
   const std::array<double, 64>& light = linear_light();
   for (int index = 0; index < 256; ++index) {
     const machine::Rgb& entry = frame.palette[index];
     double r = light[entry.red & 0x3F], g = light[entry.green & 0x3F], b = light[entry.blue & 0x3F];
-    luminance[index] = static_cast<uint16_t>(std::lround((0.2126 * r + 0.7152 * g + 0.0722 * b) * luminance_scale));
+    auto luminance = static_cast<uint32_t>(std::lround((0.2126 * r + 0.7152 * g + 0.0722 * b) * luminance_scale));
     // A saturated red: R / (R + G + B) of at least 0.8.
     bool saturated = r > 0 && r >= 0.8 * (r + g + b);
-    red[index] = saturated ? static_cast<uint16_t>(std::lround((r - g - b) * 320 * red_scale)) : 0;
+    uint32_t red = saturated ? static_cast<uint32_t>(std::lround((r - g - b) * 320 * red_scale)) : 0;
+    levels[index] = luminance | red << 16;
   }
 }
 
@@ -92,6 +94,16 @@ struct StepCounts {
 #define VECTORS_AS_WIDE_AS_ABLE
 #endif
 
+// The levels of each pixel in a row of blocks in both channels.
+VECTORS_AS_WIDE_AS_ABLE void look_up(const uint8_t* __restrict pixels, const uint32_t* __restrict table,
+                                     uint16_t* __restrict luminance, uint16_t* __restrict red) {
+  for (int pixel = 0; pixel < block_row_pixels; ++pixel) {
+    uint32_t levels = table[pixels[pixel]];
+    luminance[pixel] = static_cast<uint16_t>(levels);
+    red[pixel] = static_cast<uint16_t>(levels >> 16);
+  }
+}
+
 // Takes the state of each pixel in a row of blocks on to its new level: a move
 // further the same way becomes the new peak or valley, a swing back of
 // least_swing or more whose darker side is below darker_below is a transition
@@ -104,7 +116,7 @@ VECTORS_AS_WIDE_AS_ABLE StepCounts step(const uint16_t* __restrict levels, const
   uint16_t turned = 0, busy_count = 0, levels_seen = 0;
   std::fill_n(turning, picture_width, 0);
   std::fill_n(busy, picture_width, 0);
-  for (int row = 0; row < block_side * picture_width; row += picture_width) {
+  for (int row = 0; row < block_row_pixels; row += picture_width) {
     for (int column = 0; column < picture_width; ++column) {
       int pixel = row + column;
       int16_t level = static_cast<int16_t>(levels[pixel]);
@@ -289,8 +301,11 @@ struct FlashGuard::Channel {
   Channel(int least_swing, int darker_below)
       : least_swing(static_cast<int16_t>(least_swing)), darker_below(static_cast<int16_t>(darker_below)) {}
 
-  // What showing a frame with these pixels and levels would do.
-  void measure(const std::array<uint8_t, pixel_count>& pixels, const LevelTable& table);
+  // Starts to measure what showing a frame would do, one whose levels are all
+  // 0 when dark.
+  void start_measuring(bool dark);
+  // Measures a row of blocks of it with these levels.
+  void measure(int block_row, const uint16_t* levels);
   // Marks in field.objecting the fields in which the measured frame would
   // flash too much, and says whether there are any.
   bool object(Field& field);
@@ -339,26 +354,22 @@ struct FlashGuard::Channel {
   std::vector<uint64_t> spare_pixels;
 };
 
-void FlashGuard::Channel::measure(const std::array<uint8_t, pixel_count>& pixels, const LevelTable& table) {
+void FlashGuard::Channel::start_measuring(bool dark) {
   measured = StepCounts{};
   any_wide = false;
-  unchanged = all_at_zero && std::all_of(table.begin(), table.end(), [](uint16_t level) { return level == 0; });
-  if (unchanged) return;
-  // A row of blocks at a time, so that its levels and marks stay in the cache.
-  constexpr int row_pixels = block_side * picture_width;
-  std::array<uint16_t, row_pixels> levels;
+  unchanged = all_at_zero && dark;
+}
+
+void FlashGuard::Channel::measure(int block_row, const uint16_t* levels) {
+  int start = block_row * block_row_pixels;
   std::array<uint16_t, picture_width> turning_columns, busy_columns;
-  for (int block_row = 0; block_row < block_rows; ++block_row) {
-    int start = block_row * row_pixels;
-    for (int pixel = 0; pixel < row_pixels; ++pixel) levels[pixel] = table[pixels[start + pixel]];
-    StepCounts counts = step(levels.data(), &states[shown][start], &recent_turns[start], &states[1 - shown][start],
-                             turning_columns.data(), busy_columns.data(), least_swing, darker_below);
-    count_blocks(turning_columns.data(), &turning[block_row * block_columns]);
-    count_blocks(busy_columns.data(), &busy[block_row * block_columns]);
-    measured.turned += counts.turned;
-    measured.busy += counts.busy;
-    measured.any_level = measured.any_level || counts.any_level;
-  }
+  StepCounts counts = step(levels, &states[shown][start], &recent_turns[start], &states[1 - shown][start],
+                           turning_columns.data(), busy_columns.data(), least_swing, darker_below);
+  count_blocks(turning_columns.data(), &turning[block_row * block_columns]);
+  count_blocks(busy_columns.data(), &busy[block_row * block_columns]);
+  measured.turned += counts.turned;
+  measured.busy += counts.busy;
+  measured.any_level = measured.any_level || counts.any_level;
 }
 
 StatesRow FlashGuard::Channel::row(int start, uint16_t* unchanged_row) {
@@ -492,10 +503,7 @@ bool FlashGuard::admit(const Frame& candidate, Clock::time_point now) {
   luminance_->forget_until(latest_ - FlashGuard::counted_over);
   red_->forget_until(latest_ - FlashGuard::counted_over);
 
-  LevelTable luminance_levels, red_levels;
-  measure_palette(candidate, luminance_levels, red_levels);
-  luminance_->measure(candidate.pixels, luminance_levels);
-  red_->measure(candidate.pixels, red_levels);
+  measure(candidate);
   field_->objecting.fill(0);
   bool luminance_objects = luminance_->object(*field_);
   bool red_objects = red_->object(*field_);
@@ -512,6 +520,21 @@ bool FlashGuard::admit(const Frame& candidate, Clock::time_point now) {
   return true;
 }
 
+void FlashGuard::measure(const Frame& candidate) {
+  LevelTable table;
+  measure_palette(candidate, table);
+  luminance_->start_measuring(std::none_of(table.begin(), table.end(), [](uint32_t levels) { return levels & 0xFFFF; }));
+  red_->start_measuring(std::none_of(table.begin(), table.end(), [](uint32_t levels) { return levels >> 16; }));
+  if (luminance_->unchanged && red_->unchanged) return;
+  // A row of blocks at a time, so that its levels stay in the cache.
+  std::array<uint16_t, block_row_pixels> luminance_levels, red_levels;
+  for (int block_row = 0; block_row < block_rows; ++block_row) {
+    look_up(&candidate.pixels[block_row * block_row_pixels], table.data(), luminance_levels.data(), red_levels.data());
+    if (!luminance_->unchanged) luminance_->measure(block_row, luminance_levels.data());
+    if (!red_->unchanged) red_->measure(block_row, red_levels.data());
+  }
+}
+
 bool FlashGuard::hold_objecting_fields() {
   // The blocks within a field that objects.
   BlockFlags within;
@@ -521,10 +544,10 @@ bool FlashGuard::hold_objecting_fields() {
   std::array<uint16_t, picture_width> blocks_held, luminance_unchanged{}, red_unchanged{};
   for (int block_row = 0; block_row < block_rows; ++block_row) {
     const uint8_t* blocks = &within[block_row * block_columns];
-    int start = block_row * block_side * picture_width;
+    int start = block_row * block_row_pixels;
     if (std::none_of(blocks, blocks + block_columns, [](uint8_t block) { return block != 0; })) {
       // Nothing held here: every transition shows.
-      std::fill_n(&(*held_)[start], block_side * picture_width, 0);
+      std::fill_n(&(*held_)[start], block_row_pixels, 0);
       all.luminance_shown = all.luminance_shown || luminance_->turns_in(block_row);
       all.red_shown = all.red_shown || red_->turns_in(block_row);
       continue;
@@ -532,7 +555,7 @@ bool FlashGuard::hold_objecting_fields() {
     for (int block = 0; block < block_columns; ++block) {
       std::fill_n(&blocks_held[block * block_side], block_side, blocks[block]);
     }
-    for (int row = start; row < start + block_side * picture_width; row += picture_width) {
+    for (int row = start; row < start + block_row_pixels; row += picture_width) {
       StatesRow luminance = luminance_->row(row, luminance_unchanged.data());
       StatesRow red = red_->row(row, red_unchanged.data());
       RowHeld row_held = hold_row(blocks_held.data(), luminance.before, luminance.after, red.before, red.after,
