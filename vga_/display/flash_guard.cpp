@@ -207,7 +207,10 @@ class BlockSums {
  public:
   template <typename Values>
   explicit BlockSums(const Values& values) {
+    // Nothing above the first row or left of the first column.
+    std::fill_n(sums_.begin(), block_columns + 1, 0);
     for (int row = 0; row < block_rows; ++row) {
+      at(row + 1, 0) = 0;
       int across = 0;
       for (int column = 0; column < block_columns; ++column) {
         across += values[row * block_columns + column];
@@ -222,7 +225,7 @@ class BlockSums {
 
  private:
   int& at(int row, int column) { return sums_[row * (block_columns + 1) + column]; }
-  std::array<int, (block_columns + 1) * (block_rows + 1)> sums_{};
+  std::array<int, (block_columns + 1) * (block_rows + 1)> sums_;
 };
 
 // Marks with 1 in fields, and says whether it marked any, each field of
@@ -447,6 +450,7 @@ void FlashGuard::Channel::forget_until(Clock::time_point start) {
   while (!shown_turns.empty() && shown_turns.front().time <= start) {
     const std::vector<uint64_t>& words = shown_turns.front().pixels;
     for (int word = 0; word < static_cast<int>(words.size()); ++word) {
+      if (words[word] == 0) continue;
       for (int byte = 0; byte < 8; ++byte) {
         const std::array<uint16_t, 8>& counts = counts_of_byte[words[word] >> (byte * 8) & 0xFF];
         uint16_t* eight = &recent_turns[word * 64 + byte * 8];
