@@ -87,8 +87,9 @@ struct StepCounts {
 };
 
 // The passes over every pixel run on the widest vectors the processor has,
-// where the compiler can choose at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// where the compiler can choose at run time: not under the thread sanitizer,
+// whose checks the choosing would run before it is ready for them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define VECTORS_AS_WIDE_AS_ABLE __attribute__((target_clones("avx2", "default")))
 #else
 #define VECTORS_AS_WIDE_AS_ABLE
