@@ -60,15 +60,18 @@ const Limit limits[] = {
     {"GIF recording, palette bursts", "recording_palette_bursts", nullptr, 0.025, vga_frame_seconds},
     {"  a moving picture, to the conversion", "recording_moving_picture", "window_conversion_1280x960", 0},
     {"  palette bursts, to the conversion", "recording_palette_bursts", "window_conversion_1280x960", 0},
-    {"flash guard, palette bursts at 640 x 480", "flash_guard_palette_bursts_640x480", nullptr, 0.01,
+    // The guard keeps at every shown size to the share it took when it judged
+    // flashes by the whole picture: 80 µs of a frame for the bursts, 55 µs for
+    // a flicker.
+    {"flash guard, palette bursts at 640 x 480", "flash_guard_palette_bursts_640x480", nullptr, 0.0056,
      vga_frame_seconds},
-    {"flash guard, palette bursts at 1280 x 960", "flash_guard_palette_bursts_1280x960", nullptr, 0.01,
+    {"flash guard, palette bursts at 1280 x 960", "flash_guard_palette_bursts_1280x960", nullptr, 0.0056,
      vga_frame_seconds},
-    {"flash guard, palette bursts at 2880 x 2160", "flash_guard_palette_bursts_2880x2160", nullptr, 0.01,
+    {"flash guard, palette bursts at 2880 x 2160", "flash_guard_palette_bursts_2880x2160", nullptr, 0.0056,
      vga_frame_seconds},
-    {"flash guard, a flicker it shows", "flash_guard_small_flicker", nullptr, 0.01, vga_frame_seconds},
-    {"flash guard, a flicker held at 1280 x 960", "flash_guard_flicker_1280x960", nullptr, 0.01, vga_frame_seconds},
-    {"flash guard, a flicker held at 2880 x 2160", "flash_guard_flicker_2880x2160", nullptr, 0.01,
+    {"flash guard, a flicker it shows", "flash_guard_small_flicker", nullptr, 0.004, vga_frame_seconds},
+    {"flash guard, a flicker held at 1280 x 960", "flash_guard_flicker_1280x960", nullptr, 0.004, vga_frame_seconds},
+    {"flash guard, a flicker held at 2880 x 2160", "flash_guard_flicker_2880x2160", nullptr, 0.004,
      vga_frame_seconds},
     {"  palette bursts, to the conversion", "flash_guard_palette_bursts_1280x960", "window_conversion_1280x960", 0},
     // A DOS program's stores into video memory, and its calls of the platform.

@@ -82,6 +82,8 @@ class FlashGuard {
 
   // No frame yet counted: nothing shown but the black screen.
   void start(bool enabled);
+  // Measures in both channels what showing candidate would do.
+  void measure(const picture::Frame& candidate);
   // Keeps the pixels that would make a transition within the fields that
   // object at their shown levels, says which they are in held_ and whether there are any.
   bool hold_objecting_fields();
