@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/gif_reading.h"
+#include "support/private_x_server.h"
 #include "support/program_run.h"
 
 namespace {
@@ -420,8 +421,9 @@ TEST(WayOutTerminal, EveryWayOutOfLineInputEndsTheProcessAtOnce) {
                  {{"VGA_DISPLAY", "terminal"}}, true);
 }
 
-TEST(WayOutWindow, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
-  ASSERT_TRUE(std::getenv("DISPLAY")) << "the window needs an X server: run the tests through tools/test.sh";
+class WayOutWindow : public InPrivateXServer {};
+
+TEST_F(WayOutWindow, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   std::vector<WayOut> ways_out = {
       {"Esc and a key", "facepair", "esc x", nothing, {exited(0)}},
       {"exit", "effects", "esc esc esc esc esc esc esc", nothing, {exited(0)}},
@@ -432,16 +434,14 @@ TEST(WayOutWindow, EveryWayEndsAsItShouldAndLeavesTheTerminalAlone) {
   check_ways_out(ways_out, {{"VGA_DISPLAY", "window"}}, true);
 }
 
-TEST(WayOutWindow, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
-  ASSERT_TRUE(std::getenv("DISPLAY")) << "the window needs an X server: run the tests through tools/test.sh";
+TEST_F(WayOutWindow, EveryWayOutThatThePlatformSeesFinishesTheRecording) {
   std::vector<WayOut> ways_out =
       recorded_ways_out(picshow_running, {{"Ctrl-C at a poll", "picshow", "a ctrl-c", nothing, {exited(130)}}});
   check_ways_out(ways_out, {{"VGA_DISPLAY", "window"}}, true);
 }
 
 // The person's keys and the window's closing are window_test's.
-TEST(WayOutWindow, EveryWayOutOfLineInputEndsTheProcessAtOnce) {
-  ASSERT_TRUE(std::getenv("DISPLAY")) << "the window needs an X server: run the tests through tools/test.sh";
+TEST_F(WayOutWindow, EveryWayOutOfLineInputEndsTheProcessAtOnce) {
   check_ways_out(line_input_ways_out({
                      {"the script's Ctrl-C", "", "ctrl-c", nothing, {exited(130)}},
                      {"the script's Ctrl-Break", "", "ctrl-break", nothing, {exited(130)}},

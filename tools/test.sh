@@ -2,9 +2,10 @@
 # Builds everything and runs every test: tools/test.sh [preset] [ctest arguments]
 # The preset is default (optimised), asan-ubsan or tsan; the arguments after it
 # (or all of them, from the first that starts with -) go to ctest (-L window
-# runs the window's tests only). Tests that need a window run
-# under a virtual X server. The web build is built too, for the web tests (-L web),
-# which hold it in headless Chromium against the preset's programs.
+# runs the window's tests only). Each window test starts a virtual X server of
+# its own; the one here is for anything else that looks for DISPLAY. The web
+# build is built too, for the web tests (-L web), which hold it in headless
+# Chromium against the preset's programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh

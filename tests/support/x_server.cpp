@@ -1,4 +1,4 @@
-#include "x_server.h"
+#include "support/x_server.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
