@@ -179,25 +179,33 @@ std::vector<const platform::DisplayEntry*> choose_displays(const platform::Setti
   return displays;
 }
 
-// Hands the DOS services' host the key script, the trace and the run's end,
-// and sets up the machine's recording, clock and speed.
-void wire_machine(platform::Settings& settings, bool headless) {
-  machine::Machine& pc = machine::pc();
+// The DOS services' host asks the key script for keys and the mouse, and the
+// platform to trace and to end the run.
+void wire_host(const platform::Settings& settings) {
   dos::Host& host = dos::host();
   if (!settings.trace_path.empty()) host.trace_line = platform::trace_event;
   host.keys_wanted = answer_from_key_script;
   host.mouse_wanted = answer_mouse_read_from_key_script;
   host.end_run = platform::end_run;
   host.fixed_time = settings.fixed_time;
+}
+
+// The run's recording, and the key script whose record and stop act on it;
+// whether the script records.
+bool set_up_recording_and_key_script(platform::Settings& settings, bool headless) {
   platform::RunRecording& recording = platform::run_recording();
-  recording.set_up(pc, platform::printable(program_invocation_short_name), headless);
+  recording.set_up(machine::pc(), platform::printable(program_invocation_short_name), headless);
   key_script_given = settings.key_script.has_value();
   bool script_records = settings.key_script &&
                         std::any_of(settings.key_script->begin(), settings.key_script->end(), [](const auto& token) {
                           return token.kind == platform::ScriptToken::Kind::record;
                         });
   if (settings.key_script) key_script.load(std::move(*settings.key_script), &recording);
-  pc.generator.seed(1);
+  return script_records;
+}
+
+void set_speed(const platform::Settings& settings, bool headless, bool script_records) {
+  machine::pc().generator.seed(1);
   platform::trace_cycles_at_end(settings.processor_speed.has_value());
   uint32_t speed = settings.processor_speed.value_or(0);
   // Headless, nobody watches the time pass: the cycles are counted, not waited
@@ -206,9 +214,17 @@ void wire_machine(platform::Settings& settings, bool headless) {
   machine::set_processor_speed(speed, !headless);
   // Beside a display the paced copy runs even at full speed: a person may pause it or change its speed.
   watches_cycles = !headless || (speed != 0 && (!settings.record_path.empty() || script_records));
+}
+
+// Hands the DOS services' host the key script, the trace and the run's end,
+// and sets up the machine's recording, clock and speed.
+void wire_machine(platform::Settings& settings, bool headless) {
+  wire_host(settings);
+  bool script_records = set_up_recording_and_key_script(settings, headless);
+  set_speed(settings, headless, script_records);
   platform::catch_ending_signals();
   // A display shows the console's text; the shell is left as it was unless a copy is asked for.
-  if (settings.console_copy.value_or(headless)) host.write_text = platform::write_program_text;
+  if (settings.console_copy.value_or(headless)) dos::host().write_text = platform::write_program_text;
 }
 
 // The program's own preparation; false, with the reason said, when it cannot.
