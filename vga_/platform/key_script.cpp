@@ -201,7 +201,7 @@ const ScriptTokenEntry& entry_for(TokenReading& reading) {
     throw reading.fail("unknown kind of token");
   }
   for (const ScriptTokenEntry& entry : token_entries) {
-    if (!entry.takes_argument && !entry.name.empty() && equal_ignoring_case(word, entry.name)) return entry;
+    if (!entry.takes_argument && equal_ignoring_case(word, entry.name)) return entry;
   }
   return token_entries[0];
 }
