@@ -193,6 +193,27 @@ TEST(KeyScript, QuotedPathsAndCharacterCodesReachTheProgram) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+// Each kind of token in the table is read from its own example, which the
+// fuzzers' dictionary holds, and --help shows its form and its help.
+TEST(KeyScript, EveryKindReadsItsExampleAndIsInTheHelp) {
+  std::string help = run_program("picshow", "x", {}, {"--help"}).output;
+  for (const platform::ScriptTokenEntry& entry : platform::script_token_entries()) {
+    EXPECT_EQ(platform::parse_key_script("VGA_KEYS", entry.example).size(), 1u) << entry.example;
+    if (!entry.name.empty()) {
+      std::string prefix = std::string(entry.name) + (entry.takes_argument ? ":" : "");
+      EXPECT_EQ(entry.example.rfind(prefix, 0), 0u) << entry.example;
+      // A kind's name takes no notice of case; keys are any other word.
+      std::string upper(entry.example);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_NO_THROW(platform::parse_key_script("VGA_KEYS", upper.substr(0, prefix.size()) +
+                                                                 std::string(entry.example.substr(prefix.size()))));
+    }
+    EXPECT_NE(help.find("  " + std::string(entry.form)), std::string::npos) << entry.form;
+    EXPECT_NE(help.find(std::string(entry.help.substr(0, entry.help.find(' ', 20)))), std::string::npos)
+        << entry.help;
+  }
+}
+
 TEST(Settings, ReadsEveryValidSetting) {
   fake_environment = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", "esc"}, {"VGA_TRACE", "t.log"}, {"VGA_TIME", "-86400"}};
   platform::Settings settings = platform::read_settings(look_up_fake);

@@ -23,6 +23,8 @@ build_preset fuzz >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+dictionary="$work/keys.dict"
+{ build/fuzz/bin/key_script_dictionary; cat tests/fuzz/keys.dict; } >"$dictionary"
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 
@@ -30,7 +32,7 @@ pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   # New inputs go to the first folder, so the checked-in corpus only seeds the run.
-  build/fuzz/bin/"${target}_fuzzer" -max_total_time="$seconds" -dict=tests/fuzz/keys.dict -print_final_stats=1 \
+  build/fuzz/bin/"${target}_fuzzer" -max_total_time="$seconds" -dict="$dictionary" -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$work/$target" "tests/fuzz/corpus/$target" >"$work/$target.log" 2>&1 &
   pids+=($!)
 done

@@ -1,11 +1,13 @@
 #include "platform/help.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "display/display.h"
 #include "display/host_controls.h"
 #include "dos/host.h"
+#include "platform/key_script.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 
@@ -49,6 +51,41 @@ std::string host_key_lines() {
   return lines;
 }
 
+// The text in lines no wider than a terminal, after the lead, which is no
+// wider than indent, on the first and after blanks on the rest.
+std::string wrapped(std::string_view lead, std::string_view text, size_t indent) {
+  constexpr size_t width = 80;
+  std::string lines;
+  std::string line = padded(std::string(lead), indent - 1);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find(' ', start), text.size());
+    std::string_view word = text.substr(start, end - start);
+    if (line.size() > indent && line.size() + 1 + word.size() > width) {
+      lines += line + "\n";
+      line.assign(indent, ' ');
+    }
+    if (line.size() > indent) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  return lines + line + "\n";
+}
+
+std::string key_script_token_lines() {
+  constexpr size_t help_column = 24;
+  std::string lines;
+  for (const ScriptTokenEntry& entry : script_token_entries()) {
+    std::string lead = "  " + std::string(entry.form);
+    // Forms too long for their column get a line of their own.
+    if (lead.size() >= help_column) {
+      lines += lead + "\n";
+      lead.clear();
+    }
+    lines += wrapped(lead, entry.help, help_column);
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string help_text(std::string_view program) {
@@ -70,17 +107,9 @@ std::string help_text(std::string_view program) {
       host_key_lines() + "  In the terminal " + std::string(display::terminal_prefix_name) +
       " twice types it for the program,\n  and " +
       std::string(display::terminal_prefix_name) + " " + display::terminal_keys_key + " shows these keys.\n\n"
-      "Key-script tokens, separated by white space:\n"
-      "  esc enter space tab backspace up down left right home end pgup pgdn insert\n"
-      "  delete f1...f12 ctrl-a...ctrl-z ctrl-break, or one printable character;\n"
-      "  grey-up grey-down grey-left grey-right grey-home grey-end grey-pgup grey-pgdn\n"
-      "  grey-insert grey-delete grey-enter grey-slash: a 101-key keyboard's own keys;\n"
-      "  keys,joined,by,commas are typed together; idle:N answers N asks with no key;\n"
-      "  alt:N types character N; wait:N lets N milliseconds pass; shot:FILE writes\n"
-      "  a PNG of the screen, dump:FILE the video memory and DAC, text:FILE the text\n"
-      "  cells; record:FILE records a GIF until stop; mouse:X,Y moves the mouse (0-639\n"
-      "  across, 0-199 down), press:left, release:left, press:right, release:right\n"
-      "  its buttons.\n\n"
+      "Key-script tokens, separated by white space:\n" +
+      key_script_token_lines() +
+      "  A FILE in double quotes may hold blanks.\n\n"
       "Exit statuses:\n"
       "  " + padded(std::to_string(display::person_left_status), 4) +
       "the program ended normally, or the person quit or closed the window\n"

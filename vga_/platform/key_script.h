@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,27 @@ class ScriptRecorder {
   virtual void start(const std::string& path) = 0;
   virtual void stop() = 0;
 };
+
+// A token as it is read: the script, where the token stands and what follows its colon.
+struct TokenReading;
+
+// One kind of token, described once: how it is written, its line of help, and
+// how it is read. --help and the fuzzers' dictionary read these too.
+struct ScriptTokenEntry {
+  // The name before the colon, or the whole word of a kind without an
+  // argument; empty for keys, which any other word is.
+  std::string_view name;
+  bool takes_argument;
+  // The forms --help shows, and a token the fuzzers splice in.
+  std::string_view form;
+  std::string_view help;
+  std::string_view example;
+  // Reads the token; throws SettingError naming the token and its column.
+  void (*read)(TokenReading& reading, ScriptToken& token);
+};
+
+// Every kind of token, in the order of --help.
+std::span<const ScriptTokenEntry> script_token_entries();
 
 // Parses a key script; throws SettingError naming the token and its column.
 std::vector<ScriptToken> parse_key_script(std::string_view setting, std::string_view text);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -120,15 +122,10 @@ std::unique_ptr<display::Display> open_display(const std::vector<const platform:
   return nullptr;
 }
 
-}  // namespace
-
-bool platform::program_watches_cycles() { return watches_cycles; }
-
-int platform::start(const ProgramStart& program, std::span<const std::string_view> command_line_options) {
-  platform::report_failed_writes();
-  // Headless the program runs on this thread.
-  platform::give_this_thread_a_signal_stack();
-  platform::Settings settings;
+// Reads the settings, or answers --help or --version; the status to return
+// when the run ends here.
+std::optional<int> read_settings_or_answer(std::span<const std::string_view> command_line_options,
+                                           platform::Settings& settings) {
   try {
     platform::CommandLine command_line = platform::read_command_line(command_line_options);
     if (command_line.help || command_line.version) {
@@ -143,23 +140,32 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
     std::fprintf(stderr, "%s\n", error.what());
     return platform::setting_error_status;
   }
+  return std::nullopt;
+}
+
+// Opens the trace and the latency log the settings name, saying why when one cannot be.
+bool open_logs(const platform::Settings& settings, std::FILE*& latency_log) {
   if (!settings.trace_path.empty()) {
     try {
       platform::open_trace(settings.trace_path);
     } catch (const std::runtime_error& error) {
       say_cannot_write("VGA_TRACE", settings.trace_path, error.what());
-      return platform::setting_error_status;
+      return false;
     }
   }
-  std::FILE* latency_log = nullptr;
   if (!settings.latency_log_path.empty()) {
     latency_log = std::fopen(settings.latency_log_path.c_str(), "w");
     if (!latency_log) {
       say_cannot_write("VGA_LATENCY_LOG", settings.latency_log_path, std::strerror(errno));
-      return platform::setting_error_status;
+      return false;
     }
   }
+  return true;
+}
 
+// The displays to try in turn: the one asked for, or those this machine has;
+// none, with the reason said, when none can be used here.
+std::vector<const platform::DisplayEntry*> choose_displays(const platform::Settings& settings) {
   std::vector<const platform::DisplayEntry*> displays;
   if (settings.display.empty()) {
     displays = platform::available_displays();
@@ -169,25 +175,37 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
   if (displays.empty()) {
     std::fprintf(stderr, "VGA_DISPLAY: no display can be used here; set it to one of %s\n",
                  platform::joined_display_names().c_str());
-    return platform::setting_error_status;
   }
-  bool headless = !displays.front()->open;
-  machine::Machine& pc = machine::pc();
+  return displays;
+}
+
+// The DOS services' host asks the key script for keys and the mouse, and the
+// platform to trace and to end the run.
+void wire_host(const platform::Settings& settings) {
   dos::Host& host = dos::host();
   if (!settings.trace_path.empty()) host.trace_line = platform::trace_event;
   host.keys_wanted = answer_from_key_script;
   host.mouse_wanted = answer_mouse_read_from_key_script;
   host.end_run = platform::end_run;
   host.fixed_time = settings.fixed_time;
+}
+
+// The run's recording, and the key script whose record and stop act on it;
+// whether the script records.
+bool set_up_recording_and_key_script(platform::Settings& settings, bool headless) {
   platform::RunRecording& recording = platform::run_recording();
-  recording.set_up(pc, platform::printable(program_invocation_short_name), headless);
+  recording.set_up(machine::pc(), platform::printable(program_invocation_short_name), headless);
   key_script_given = settings.key_script.has_value();
   bool script_records = settings.key_script &&
                         std::any_of(settings.key_script->begin(), settings.key_script->end(), [](const auto& token) {
                           return token.kind == platform::ScriptToken::Kind::record;
                         });
   if (settings.key_script) key_script.load(std::move(*settings.key_script), &recording);
-  pc.generator.seed(1);
+  return script_records;
+}
+
+void set_speed(const platform::Settings& settings, bool headless, bool script_records) {
+  machine::pc().generator.seed(1);
   platform::trace_cycles_at_end(settings.processor_speed.has_value());
   uint32_t speed = settings.processor_speed.value_or(0);
   // Headless, nobody watches the time pass: the cycles are counted, not waited
@@ -196,56 +214,83 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
   machine::set_processor_speed(speed, !headless);
   // Beside a display the paced copy runs even at full speed: a person may pause it or change its speed.
   watches_cycles = !headless || (speed != 0 && (!settings.record_path.empty() || script_records));
+}
+
+// Hands the DOS services' host the key script, the trace and the run's end,
+// and sets up the machine's recording, clock and speed.
+void wire_machine(platform::Settings& settings, bool headless) {
+  wire_host(settings);
+  bool script_records = set_up_recording_and_key_script(settings, headless);
+  set_speed(settings, headless, script_records);
   platform::catch_ending_signals();
   // A display shows the console's text; the shell is left as it was unless a copy is asked for.
-  if (settings.console_copy.value_or(headless)) host.write_text = platform::write_program_text;
-  if (program.prepare) {
-    try {
-      program.prepare();
-    } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "%s\n", platform::printable(error.what()).c_str());
-      return platform::setting_error_status;
-    }
-  }
-  if (!settings.trace_path.empty()) machine::set_processor_listener(trace_processor_event);
+  if (settings.console_copy.value_or(headless)) dos::host().write_text = platform::write_program_text;
+}
 
-  // From the start of the program, or beside a display from before it opens,
-  // so that a path that cannot be written ends the run before anything shows.
+// The program's own preparation; false, with the reason said, when it cannot.
+bool prepare_program(const platform::ProgramStart& program) {
+  if (!program.prepare) return true;
+  try {
+    program.prepare();
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s\n", platform::printable(error.what()).c_str());
+    return false;
+  }
+  return true;
+}
+
+// The trace of a person's pauses, and the recording the settings ask for: from
+// the start of the program, or beside a display from before it opens, so that
+// a path that cannot be written ends the run before anything shows.
+void start_tracing_and_recording(const platform::Settings& settings) {
+  if (!settings.trace_path.empty()) machine::set_processor_listener(trace_processor_event);
   if (!settings.record_path.empty()) {
     dos::trace("record %s", platform::printable(settings.record_path).c_str());
-    recording.start(settings.record_path, platform::RecordingOwner::setting);
+    platform::run_recording().start(settings.record_path, platform::RecordingOwner::setting);
   }
-  if (headless) {
-    platform::report_crashes(platform::printable(program_invocation_short_name));
-    program.run();
-  }
+}
 
+// Headless the program runs on this thread, and ends the run itself.
+void run_headless(const platform::ProgramStart& program) {
+  platform::report_crashes(platform::printable(program_invocation_short_name));
+  program.run();
+}
+
+// What the display needs of the settings.
+display::DisplayOptions display_options(const platform::Settings& settings, std::FILE* latency_log) {
   display::DisplayOptions options;
   // The name goes into the window's title and the screenshots' names.
   options.program_name = platform::printable(program_invocation_short_name);
   options.square_pixels = settings.square_pixels;
   options.latency_log = latency_log;
-  options.recorder = &recording;
+  options.recorder = &platform::run_recording();
   options.flash_guard = settings.flash_guard;
-  options.processor_speed = speed;
-  const platform::DisplayEntry* opened = nullptr;
-  std::unique_ptr<display::Display> display = open_display(displays, pc, options, opened);
-  if (!display) return platform::setting_error_status;
+  options.processor_speed = settings.processor_speed.value_or(0);
+  return options;
+}
+
+// Runs the program beside the open display until either ends; the status,
+// and in message what to say on the way out.
+int run_beside(display::Display& display, const platform::DisplayEntry& opened, const platform::ProgramStart& program,
+               const platform::Settings& settings, std::string& message) {
   // Over the display's handlers, which give the terminal back first.
-  platform::report_crashes(options.program_name);
+  platform::report_crashes(platform::printable(program_invocation_short_name));
   // A display that draws on standard output shares it with the program's text only once it has closed.
-  if (opened->draws_on_standard_output) platform::hold_program_text();
-  host.person_can_type = true;
-  pc.clock.use_real_time(true);
-  std::string message;
-  int status = 0;
+  if (opened.draws_on_standard_output) platform::hold_program_text();
+  dos::host().person_can_type = true;
+  machine::pc().clock.use_real_time(true);
   try {
-    status = platform::run_beside_display(*display, program.run, message);
+    return platform::run_beside_display(display, program.run, message);
   } catch (const display::LatencyLogError& error) {
-    status = platform::setting_error_status;
     message = "VGA_LATENCY_LOG: cannot write " + platform::quoted(settings.latency_log_path) + ": " + error.what();
+    return platform::setting_error_status;
   }
-  platform::RecordingEnd recording_end = recording.finish_at_end();
+}
+
+// Closes the display, the recording and the trace, says what is left to say
+// and ends the process with the run's status.
+[[noreturn]] void finish(std::unique_ptr<display::Display> display, int status, std::string message) {
+  platform::RecordingEnd recording_end = platform::run_recording().finish_at_end();
   display.reset();
   platform::release_program_text();
   if (int signal_number = platform::caught_ending_signal()) platform::end_by_signal(signal_number);
@@ -260,4 +305,33 @@ int platform::start(const ProgramStart& program, std::span<const std::string_vie
   platform::flush_streams();
   // The program's thread may still be inside the machine, so no static destructors run.
   std::_Exit(status);
+}
+
+}  // namespace
+
+bool platform::program_watches_cycles() { return watches_cycles; }
+
+int platform::start(const ProgramStart& program, std::span<const std::string_view> command_line_options) {
+  platform::report_failed_writes();
+  // Headless the program runs on this thread.
+  platform::give_this_thread_a_signal_stack();
+  platform::Settings settings;
+  if (std::optional<int> status = read_settings_or_answer(command_line_options, settings)) return *status;
+  std::FILE* latency_log = nullptr;
+  if (!open_logs(settings, latency_log)) return platform::setting_error_status;
+  std::vector<const platform::DisplayEntry*> displays = choose_displays(settings);
+  if (displays.empty()) return platform::setting_error_status;
+  bool headless = !displays.front()->open;
+  wire_machine(settings, headless);
+  if (!prepare_program(program)) return platform::setting_error_status;
+  start_tracing_and_recording(settings);
+  if (headless) run_headless(program);
+
+  const platform::DisplayEntry* opened = nullptr;
+  std::unique_ptr<display::Display> display =
+      open_display(displays, machine::pc(), display_options(settings, latency_log), opened);
+  if (!display) return platform::setting_error_status;
+  std::string message;
+  int status = run_beside(*display, *opened, program, settings, message);
+  finish(std::move(display), status, std::move(message));
 }
