@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Every command the README shows, as written: the table below holds each one
-# (from its sh blocks, and each command with arguments quoted in its text) and
-# what this test does with it, so that the two cannot drift apart; those that
-# can run headless run, in a copy of the checkout, and must succeed.
+# Every command the README, HACKING.md and docs/ show, as written: the table
+# below holds each one (from their sh blocks, and each command with arguments
+# quoted in their text) and what this test does with it, so that the two cannot
+# drift apart; those that can run headless run, in a copy of the checkout, and
+# must succeed.
 #   tests/readme_commands_test.sh BUILD_FOLDER   (the build whose platform tools/dos-cc takes)
 # Each script under tools/ answers --help as well, as the README says.
 set -euo pipefail
@@ -10,6 +11,7 @@ checkout=$(cd "$(dirname "$0")/.." && pwd)
 . "$checkout/tests/support/copy_checkout.sh"
 platform_build=$1
 readme=$checkout/README.md
+pages=("$readme" "$checkout/HACKING.md" "$checkout"/docs/*.md)
 
 # What the test does with each command:
 #   run         runs it at the top of the copy, and it must end with 0
@@ -36,7 +38,13 @@ skip: runs the headless tests, this one among them|ctest --preset default -L hea
 skip: builds every test of the copy; Build.presets shows its jobs|cmake --build --preset default
 skip: the web build (tools/test.sh builds it for the web tests)|cmake --preset web
 skip: the web build (tools/test.sh builds it for the web tests)|cmake --build --preset web
-skip: its --help comes with its own change|tools/dos-cc [-o OUT] [-I DIR] [-D NAME[=VALUE]] [-U NAME] [-O...] [-g...] [-W...] [-c] [-l LIB] [-L DIR] FILE...
+help|tools/dos-cc [-o OUT] [-I DIR] [-D NAME[=VALUE]] [-U NAME] [-O...] [-g...] [-W...] [-c] [-l LIB] [-L DIR] FILE...
+run|tools/dos-cc --help
+skip: installs into the user's home (DosCc.WorksInstalledFromAnyFolder installs into a scratch prefix)|cmake --install build/default --prefix ~/.local
+skip: the web build, installed into the user's home (web.install installs it into a scratch prefix)|cmake --install build/web --prefix ~/.local
+skip: a program of the reader's own (DosCc.TheProgramKeepsItsArguments... runs such a one)|./STARS --help
+skip: a program of the reader's own (DosCc.TheProgramKeepsItsArguments... runs such a one)|./STARS --vga-cpu=386
+skip: a program of the reader's own (DosCc.TheProgramKeepsItsArguments... runs such a one)|./STARS --vga-help
 run-fire|~/checkout/tools/dos-cc FIRE.C
 skip: opens a window or the terminal display|./FIRE
 run-fire|VGA_DISPLAY=none VGA_KEYS="idle:70 shot:fire.png x" ./FIRE
@@ -57,12 +65,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The README's commands: each line of its sh blocks without its comment, and
+# The pages' commands: each line of their sh blocks without its comment, and
 # each span in backquotes (joined across lines) that calls a tool with arguments.
 readme_commands() {
   awk '/^```/ { block = !block; shell = block && $0 == "```sh"; next }
-       shell { sub(/ +# .*/, ""); sub(/ +$/, ""); if ($0 != "") print }' "$readme"
-  tr '\n' ' ' <"$readme" | grep -o '`[^`]*`' | tr -d '`' |
+       shell { sub(/ +# .*/, ""); sub(/ +$/, ""); if ($0 != "") print }' "${pages[@]}"
+  cat "${pages[@]}" | tr '\n' ' ' | grep -o '`[^`]*`' | tr -d '`' |
     grep -E '^(VGA_[A-Z_]+=[^ ]+ )*(tools/|cmake |ctest |\./|\.ci/)[^ ]* [^ ]' | sed 's/  */ /g' || true
 }
 
@@ -96,14 +104,13 @@ printf '#!/bin/sh\nwhile [ "${1#-}" != "$1" ]; do shift; done\nexec "$@"\n' >"$s
 chmod +x "$scratch/stand-ins/"*
 
 # As the README says, each script under tools/ answers --help with how to call
-# it (the comment at its top), status 0, and runs nothing; tools/dos-cc's
-# comes with its own change.
+# it (the comment at its top), status 0, and runs nothing.
 while IFS= read -r tool; do
   runner=()
   [[ "$tool" != *.mjs ]] || runner=(node)
   (cd "$copy" && "${runner[@]}" "$tool" --help) >"$scratch/out" 2>&1 || fail "$tool --help: $(tail -3 "$scratch/out")"
   grep -qF "${tool##*/}" "$scratch/out" || fail "$tool --help does not say how to call it: $(head -3 "$scratch/out")"
-done < <(cd "$copy" && { find tools -type f -perm -u+x ! -name dos-cc; echo tools/web_server.mjs; } | sort)
+done < <(cd "$copy" && { find tools -type f -perm -u+x; echo tools/web_server.mjs; } | sort)
 [ ! -d "$copy/build" ] || fail "a --help built something: $(ls "$copy/build")"
 while IFS='|' read -r mode command; do
   case "$mode" in
