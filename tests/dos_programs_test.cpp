@@ -3,7 +3,7 @@
 // person's program would be. Each runs headless from a key script at a fixed
 // calendar time, and its shot, dump, trace and standard output must be those
 // checked in under tests/golden/. With VGA_REGENERATE_GOLDEN=1 the runs write
-// them there anew instead and skip (see the README); a few of those files are
+// them there anew instead and skip (see HACKING.md); a few of those files are
 // held besides against what their programs' sources say they must show.
 
 #include <gtest/gtest.h>

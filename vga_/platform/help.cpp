@@ -118,7 +118,9 @@ std::string help_text(std::string_view program) {
       "  " + padded(std::to_string(dos::script_ran_out_status), 4) +
       "headless, the key script ran out while the program waited for input\n"
       "  " + padded(std::to_string(display::display_lost_status), 4) + "the terminal or the window system went away\n"
-      "  " + padded(std::to_string(dos::break_status), 4) + "a break: kbhit found Ctrl-C or Ctrl-Break\n";
+      "  " + padded(std::to_string(dos::break_status), 4) + "a break: kbhit found Ctrl-C or Ctrl-Break\n\n"
+      "The whole of each is in the checkout's docs/: settings.md, key-scripts.md,\n"
+      "trace.md, speed.md, displays.md, dos-programs.md, web.md, recordings.md.\n";
   return text;
 }
 

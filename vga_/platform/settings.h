@@ -75,7 +75,7 @@ struct SettingEntry {
   void (*read)(Settings& settings, std::string_view name, std::string_view value);
 };
 
-// Every setting, in the order of the README's table and of --help.
+// Every setting, in the order of the table in docs/settings.md and of --help.
 std::span<const SettingEntry> setting_entries();
 
 // A setting given as an option: the option as it was written, for messages.

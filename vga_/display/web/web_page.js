@@ -272,7 +272,7 @@
       return;
     }
     end('', `${program} needs to be served with the headers "Cross-Origin-Opener-Policy: same-origin" and ` +
-            '"Cross-Origin-Embedder-Policy: require-corp" (see the README).');
+            '"Cross-Origin-Embedder-Policy: require-corp" (see docs/web.md).');
     return;
   }
   sessionStorage.removeItem(isolationTried);
