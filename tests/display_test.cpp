@@ -1,5 +1,5 @@
-// What every display shares: the sharp scaler against its definition, and the
-// bands of a picture that changed.
+// What every display shares: the sharp scaler against its definition, the
+// bands of a picture that changed, and where a key press goes.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "display/key_router.h"
 #include "display/picture_changes.h"
 #include "display/sharp_scaler.h"
 
@@ -201,3 +202,59 @@ TEST(FindChanges, BandsWithTheColumnsThatChanged) {
 }
 
 }  // namespace
+
+TEST(KeyRouter, HostKeysBreakAndKeystrokesGoWhereTheyBelong) {
+  using display::HostAction;
+  using display::KeyUse;
+  using machine::PcKey;
+  const machine::Keystroke typed{'a', 0x1E};
+  struct Case {
+    const char* what;
+    std::optional<PcKey> key;
+    bool ctrl, alt, shift;
+    std::optional<machine::Keystroke> keystroke;
+    KeyUse use;
+    HostAction action;
+  };
+  const Case cases[] = {
+      {"Ctrl+F9 quits", PcKey::f9, true, false, false, std::nullopt, KeyUse::host_action, HostAction::quit},
+      {"Pause pauses", PcKey::pause, false, false, false, std::nullopt, KeyUse::host_action, HostAction::pause},
+      {"Alt+Pause pauses too", PcKey::pause, false, true, false, std::nullopt, KeyUse::host_action, HostAction::pause},
+      {"Ctrl+F11 slows", PcKey::f11, true, false, false, std::nullopt, KeyUse::host_action, HostAction::slower},
+      {"Ctrl+F12 speeds up", PcKey::f12, true, false, false, std::nullopt, KeyUse::host_action, HostAction::faster},
+      {"Ctrl+F8 mutes", PcKey::f8, true, false, false, std::nullopt, KeyUse::host_action, HostAction::mute},
+      {"Ctrl+F5 takes a shot", PcKey::f5, true, false, false, std::nullopt, KeyUse::host_action, HostAction::screenshot},
+      {"Ctrl+Alt+F5 records", PcKey::f5, true, true, false, std::nullopt, KeyUse::host_action, HostAction::record},
+      {"Ctrl+Shift+F5 records", PcKey::f5, true, false, true, std::nullopt, KeyUse::host_action, HostAction::record},
+      {"Ctrl+F7 switches the guard", PcKey::f7, true, false, false, std::nullopt, KeyUse::host_action,
+       HostAction::flash_guard},
+      {"Alt+Enter goes full screen", PcKey::enter, false, true, false, std::nullopt, KeyUse::host_action,
+       HostAction::full_screen},
+      {"Alt+Enter on the keypad", PcKey::keypad_enter, false, true, false, std::nullopt, KeyUse::host_action,
+       HostAction::full_screen},
+      {"a host key wins over its keystroke", PcKey::f9, true, false, false, typed, KeyUse::host_action,
+       HostAction::quit},
+      {"Ctrl+Pause is Ctrl-Break", PcKey::pause, true, false, false, std::nullopt, KeyUse::ctrl_break, {}},
+      {"Ctrl-Break wins over its keystroke", PcKey::pause, true, false, false, typed, KeyUse::ctrl_break, {}},
+      {"Ctrl+Shift+Pause is Ctrl-Break", PcKey::pause, true, false, true, std::nullopt, KeyUse::ctrl_break, {}},
+      {"F9 alone is the program's", PcKey::f9, false, false, false, typed, KeyUse::keystroke, {}},
+      {"Ctrl+Alt+F9 is the program's", PcKey::f9, true, true, false, typed, KeyUse::keystroke, {}},
+      {"Enter alone is the program's", PcKey::enter, false, false, false, typed, KeyUse::keystroke, {}},
+      {"a key the PC has not types what it makes", std::nullopt, true, false, false, typed, KeyUse::keystroke, {}},
+      {"Ctrl with no key is no break", std::nullopt, true, false, false, std::nullopt, KeyUse::nothing, {}},
+      {"a letter whose character follows as text", PcKey::a, false, false, false, std::nullopt, KeyUse::nothing, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display::KeyRoute route = display::route_key_down(c.key, c.ctrl, c.alt, c.shift, c.keystroke);
+    EXPECT_EQ(route.use, c.use);
+    if (c.use == KeyUse::host_action) {
+      EXPECT_EQ(route.action, c.action);
+    }
+    if (c.use == KeyUse::keystroke) {
+      EXPECT_EQ(route.keystroke, *c.keystroke);
+    }
+    // Only what the display keeps for itself holds back the text the press brings.
+    EXPECT_EQ(route.drops_text(), c.use == KeyUse::host_action || c.use == KeyUse::ctrl_break);
+  }
+}

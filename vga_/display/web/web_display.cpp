@@ -17,6 +17,7 @@
 #include "display/flash_guard.h"
 #include "display/host_controls.h"
 #include "display/key_presses.h"
+#include "display/key_router.h"
 #include "display/latency_log.h"
 #include "display/mouse_place.h"
 #include "display/sharp_scaler.h"
@@ -343,19 +344,20 @@ void WebDisplay::key_down(std::string_view code, machine::Modifiers modifiers, b
   } else if (code.size() == 4 && code.starts_with("Key")) {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(code[3])));
   }
-  std::optional<machine::Keystroke> keystroke = keys_.key_down(key, modifiers, letter);
-  std::optional<HostAction> action = key ? window_host_action(*key, modifiers.ctrl, alt, modifiers.shift) : std::nullopt;
-  if (action) {
-    keys_.drop_text();
-    if (!repeat) do_host_action(*action);
-    return;
-  }
-  if (modifiers.ctrl && key == machine::PcKey::pause) {
-    // Ctrl-Break: the BIOS sets the break flag instead of buffering a key.
-    pc_.keyboard.press_break();
-    keys_.drop_text();
-  } else if (keystroke) {
-    type(*keystroke);
+  KeyRoute route = route_key_down(key, modifiers.ctrl, alt, modifiers.shift, keys_.key_down(key, modifiers, letter));
+  if (route.drops_text()) keys_.drop_text();
+  switch (route.use) {
+    case KeyUse::host_action:
+      if (!repeat) do_host_action(route.action);
+      return;
+    case KeyUse::ctrl_break:
+      pc_.keyboard.press_break();
+      break;
+    case KeyUse::keystroke:
+      type(route.keystroke);
+      break;
+    case KeyUse::nothing:
+      break;
   }
   for (machine::Keystroke typed : keys_.text(key_text)) type(typed);
 }

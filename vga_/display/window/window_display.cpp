@@ -12,6 +12,7 @@
 
 #include "display/flash_guard.h"
 #include "display/host_controls.h"
+#include "display/key_router.h"
 #include "display/picture_changes.h"
 #include "display/screenshot.h"
 #include "display/sharp_scaler.h"
@@ -278,22 +279,21 @@ void WindowDisplay::show_host_pointer() {
 
 bool WindowDisplay::handle_key_down(const SDL_KeyboardEvent& press) {
   const SDL_Keysym& key = press.keysym;
-  bool ctrl = (key.mod & KMOD_CTRL) != 0;
-  bool alt = (key.mod & KMOD_ALT) != 0;
-  bool shift = (key.mod & KMOD_SHIFT) != 0;
   std::optional<machine::Keystroke> keystroke = keys_.key_down(key);
-  std::optional<machine::PcKey> pc_key = pc_key_at(key.scancode);
-  std::optional<HostAction> action = pc_key ? window_host_action(*pc_key, ctrl, alt, shift) : std::nullopt;
-  if (action) {
-    keys_.drop_text();
-    return press.repeat || do_host_action(*action);
-  }
-  if (ctrl && key.scancode == SDL_SCANCODE_PAUSE) {
-    // Ctrl-Break: the BIOS sets the break flag instead of buffering a key.
-    pc_.keyboard.press_break();
-    keys_.drop_text();
-  } else if (keystroke) {
-    type(*keystroke);
+  KeyRoute route = route_key_down(pc_key_at(key.scancode), (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
+                                  (key.mod & KMOD_SHIFT) != 0, keystroke);
+  if (route.drops_text()) keys_.drop_text();
+  switch (route.use) {
+    case KeyUse::host_action:
+      return press.repeat || do_host_action(route.action);
+    case KeyUse::ctrl_break:
+      pc_.keyboard.press_break();
+      break;
+    case KeyUse::keystroke:
+      type(route.keystroke);
+      break;
+    case KeyUse::nothing:
+      break;
   }
   return true;
 }
