@@ -10,15 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "display/flash_guard.h"
 #include "display/host_controls.h"
-#include "display/key_router.h"
 #include "display/picture_changes.h"
+#include "display/presenter.h"
 #include "display/screenshot.h"
 #include "display/sharp_scaler.h"
 #include "display/sound/speaker_audio.h"
 #include "display/window/key_mapping.h"
-#include "display/latency_log.h"
 #include "display/window/x11_connection.h"
 #include "display/mouse_place.h"
 #include "picture/frame.h"
@@ -43,7 +41,7 @@ bool is_set(const char* name) {
 
 std::runtime_error sdl_failure(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
 
-class WindowDisplay final : public Display {
+class WindowDisplay final : public Display, Screen {
  public:
   WindowDisplay(machine::Machine& pc, const DisplayOptions& options);
   ~WindowDisplay() override;
@@ -53,11 +51,14 @@ class WindowDisplay final : public Display {
   // False once the person has closed the window or pressed the quit key.
   bool handle(const SDL_Event& event);
   bool handle_key_down(const SDL_KeyboardEvent& press);
-  // Does what a host key asks; false for the quit key.
-  bool do_host_action(HostAction action);
-  void type(machine::Keystroke keystroke) {
-    pc_.keyboard.type(keystroke);
-    if (latency_log_) latency_log_->key_typed();
+  void show_status(const std::string& status) override { SDL_SetWindowTitle(window_, status.c_str()); }
+  void say(const std::string& line) override {
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  std::string take_screenshot() override { return write_screenshot(options_.program_name, pc_.video); }
+  void toggle_full_screen() override;
+  void set_muted(bool muted) override {
+    if (audio_) audio_->set_muted(muted);
   }
   // Shows the machine's state if it changed since the last refresh or the window needs drawing.
   void refresh(std::chrono::steady_clock::time_point now);
@@ -68,7 +69,6 @@ class WindowDisplay final : public Display {
   void press_mouse(const SDL_MouseButtonEvent& press);
   // The window system's pointer is hidden while the program's stands for it, and in full screen.
   void show_host_pointer();
-  void toggle_full_screen();
 
   machine::Machine& pc_;
   const DisplayOptions options_;
@@ -77,15 +77,12 @@ class WindowDisplay final : public Display {
   // Drawn on when the window's surface is not 32-bit 0xRRGGBB, then converted.
   SDL_Surface* staging_ = nullptr;
   std::unique_ptr<SpeakerAudio> audio_;
-  HostControls controls_;
+  Presenter presenter_;
   KeyMapping keys_;
   SharpScaler scaler_;
   PictureArea area_;
-  std::unique_ptr<picture::Frame> captured_ = std::make_unique<picture::Frame>();
-  std::unique_ptr<picture::Frame> shown_ = std::make_unique<picture::Frame>();
   // What the window shows, and the next picture while it is compared with that.
   std::unique_ptr<picture::RgbPicture> picture_ = std::make_unique<picture::RgbPicture>();
-  FlashGuard flash_guard_;
   std::unique_ptr<picture::RgbPicture> next_picture_ = std::make_unique<picture::RgbPicture>();
   std::vector<PictureChange> changes_;
   std::vector<SDL_Rect> rectangles_;
@@ -95,7 +92,6 @@ class WindowDisplay final : public Display {
   // before an event comes.
   bool idle_ = false;
   bool host_pointer_shown_ = true;
-  std::unique_ptr<LatencyLog> latency_log_;
   // The monitor's frames are counted from here.
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
@@ -112,8 +108,7 @@ void starting_size(int aspect_width, int aspect_height, int& width, int& height)
 }
 
 WindowDisplay::WindowDisplay(machine::Machine& pc, const DisplayOptions& options)
-    : pc_(pc), options_(options), controls_(options), flash_guard_(options.flash_guard) {
-  if (options.latency_log) latency_log_ = std::make_unique<LatencyLog>(options.latency_log);
+    : pc_(pc), options_(options), presenter_(pc, options, *this) {
   // Ctrl+C in the terminal that started the program keeps its usual meaning.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (is_set("SDL_VIDEODRIVER")) {
@@ -147,7 +142,7 @@ WindowDisplay::WindowDisplay(machine::Machine& pc, const DisplayOptions& options
   int aspect_height = options.square_pixels ? 5 : 3;
   int width = 0, height = 0;
   starting_size(aspect_width, aspect_height, width, height);
-  window_ = SDL_CreateWindow(controls_.status().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  window_ = SDL_CreateWindow(presenter_.controls().status().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) {
     std::runtime_error failure = sdl_failure("cannot create a window");
@@ -236,10 +231,10 @@ bool WindowDisplay::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
       return handle_key_down(event.key);
     case SDL_KEYUP:
-      if (std::optional<machine::Keystroke> keystroke = keys_.key_up(event.key.keysym)) type(*keystroke);
+      if (std::optional<machine::Keystroke> keystroke = keys_.key_up(event.key.keysym)) presenter_.type(*keystroke);
       break;
     case SDL_TEXTINPUT:
-      for (machine::Keystroke keystroke : keys_.text(event.text.text)) type(keystroke);
+      for (machine::Keystroke keystroke : keys_.text(event.text.text)) presenter_.type(keystroke);
       break;
     case SDL_MOUSEMOTION:
       move_mouse(event.motion.x, event.motion.y);
@@ -283,51 +278,7 @@ bool WindowDisplay::handle_key_down(const SDL_KeyboardEvent& press) {
   KeyRoute route = route_key_down(pc_key_at(key.scancode), (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
                                   (key.mod & KMOD_SHIFT) != 0, keystroke);
   if (route.drops_text()) keys_.drop_text();
-  switch (route.use) {
-    case KeyUse::host_action:
-      return press.repeat || do_host_action(route.action);
-    case KeyUse::ctrl_break:
-      pc_.keyboard.press_break();
-      break;
-    case KeyUse::keystroke:
-      type(route.keystroke);
-      break;
-    case KeyUse::nothing:
-      break;
-  }
-  return true;
-}
-
-bool WindowDisplay::do_host_action(HostAction action) {
-  switch (action) {
-    case HostAction::quit:
-      return false;
-    case HostAction::screenshot:
-      std::fprintf(stderr, "%s\n", write_screenshot(options_.program_name, pc_.video).c_str());
-      return true;
-    case HostAction::record:
-      if (std::string said = options_.recorder->start_or_stop(); !said.empty()) {
-        std::fprintf(stderr, "%s\n", said.c_str());
-      }
-      return true;
-    case HostAction::full_screen:
-      toggle_full_screen();
-      return true;
-    case HostAction::pause:
-    case HostAction::slower:
-    case HostAction::faster:
-    case HostAction::mute:
-    case HostAction::flash_guard:
-      break;
-  }
-  controls_.apply(action);
-  if (audio_) audio_->set_muted(controls_.muted());
-  if (action == HostAction::flash_guard) {
-    // The guard starts afresh from what the window shows.
-    flash_guard_.restart(controls_.flash_guard(), *shown_, std::chrono::steady_clock::now());
-  }
-  SDL_SetWindowTitle(window_, controls_.status().c_str());
-  return true;
+  return presenter_.take_key(route, press.repeat);
 }
 
 void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
@@ -335,26 +286,26 @@ void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
   pc_.video.set_frames_scanned(static_cast<uint32_t>(std::chrono::duration<double>(now - started_).count() * refresh_rate));
   // Asked first: a program that waited before the snapshot has drawn all it will before the next key.
   bool program_waits = pc_.keyboard.reader_waiting();
-  picture::capture_frame(pc_.video, *captured_);
-  if (options_.recorder->recording()) options_.recorder->record(*captured_, now);
+  picture::capture_frame(pc_.video, *presenter_.captured());
+  if (options_.recorder->recording()) options_.recorder->record(*presenter_.captured(), now);
   // A frame the flash guard held back, whole or in part, is offered again.
-  bool changed = *captured_ != *shown_ || flash_guard_.holding();
+  bool changed = *presenter_.captured() != *presenter_.shown() || presenter_.flash_guard().holding();
   // Text mode's cursor and characters blink as the frames go by, so only mode
   // 13h's picture stays as it is; a recording takes every refresh's frame, and
   // a frame the flash guard holds back is offered again at the next refresh.
-  idle_ = program_waits && !changed && !must_draw_ && !shown_->text() && !options_.recorder->recording();
+  idle_ = program_waits && !changed && !must_draw_ && !presenter_.shown()->text() && !options_.recorder->recording();
   // A frame held back stays on screen; the next refresh offers the newest.
   if (changed) {
-    changed = flash_guard_.admit(*captured_, now);
-    if (flash_guard_.first_hold()) {
-      std::fprintf(stderr, "%s\n", flash_guard_notice(window_host_key_name(HostAction::flash_guard)).c_str());
+    changed = presenter_.flash_guard().admit(*presenter_.captured(), now);
+    if (presenter_.flash_guard().first_hold()) {
+      say(flash_guard_notice(window_host_key_name(HostAction::flash_guard)));
     }
   }
   if (!changed && !must_draw_) return;
   if (changed) {
-    std::swap(captured_, shown_);
-    picture::to_rgb(*shown_, *next_picture_);
-    flash_guard_.keep_held(*picture_, *next_picture_);
+    std::swap(presenter_.captured(), presenter_.shown());
+    picture::to_rgb(*presenter_.shown(), *next_picture_);
+    presenter_.flash_guard().keep_held(*picture_, *next_picture_);
     find_changes(*picture_, *next_picture_, changes_);
     std::swap(picture_, next_picture_);
     // A switch between text mode's picture and mode 13h's.
@@ -385,7 +336,7 @@ void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
     }
     SDL_UpdateWindowSurfaceRects(window_, rectangles_.data(), static_cast<int>(rectangles_.size()));
   }
-  if (changed && latency_log_) latency_log_->changed_picture_presented();
+  if (changed) presenter_.changed_picture_presented();
   must_draw_ = false;
 }
 
@@ -403,7 +354,7 @@ void WindowDisplay::lay_out() {
   bool square = options_.square_pixels;
   area_ = fit_picture(surface_->w, surface_->h, square ? picture_->width() : 4, square ? picture_->height() : 3);
   scaler_.set_size(picture_->width(), picture_->height(), area_.width, area_.height);
-  flash_guard_.set_shown_size(area_.width, area_.height);
+  presenter_.flash_guard().set_shown_size(area_.width, area_.height);
   must_draw_ = true;
 }
 
