@@ -1,10 +1,41 @@
 #include "display/presenter.h"
 
+#include <utility>
+
 namespace display {
 
-Presenter::Presenter(machine::Machine& pc, const DisplayOptions& options, Screen& screen)
-    : pc_(pc), recorder_(*options.recorder), screen_(screen), controls_(options), flash_guard_(options.flash_guard) {
+Presenter::Presenter(machine::Machine& pc, const DisplayOptions& options, Screen& screen, TextFrames text_frames)
+    : pc_(pc),
+      recorder_(*options.recorder),
+      screen_(screen),
+      text_frames_(text_frames),
+      controls_(options),
+      flash_guard_(options.flash_guard) {
   if (options.latency_log) latency_log_ = std::make_unique<LatencyLog>(options.latency_log);
+}
+
+void Presenter::count_frames_scanned(Clock::time_point now) {
+  pc_.video.set_frames_scanned(static_cast<uint32_t>(std::chrono::duration<double>(now - started_).count() * refresh_rate));
+}
+
+FrameOffer Presenter::offer_frame(Clock::time_point now) {
+  picture::capture_frame(pc_.video, *captured_);
+  if (recorder_.recording()) recorder_.record(*captured_, now);
+  // A frame the flash guard held back, whole or in part, is offered again.
+  if (*captured_ == *shown_ && !flash_guard_.holding()) return {};
+  bool admitted = flash_guard_.admit(*captured_, now);
+  if (flash_guard_.first_hold()) {
+    screen_.say(flash_guard_notice(screen_.host_key_name(HostAction::flash_guard)));
+  }
+  return {.offered = true, .admitted = admitted};
+}
+
+void Presenter::show_admitted() {
+  std::swap(captured_, shown_);
+  if (shown_->text() && text_frames_ == TextFrames::as_characters) return;
+  std::swap(picture_, previous_picture_);
+  picture::to_rgb(*shown_, *picture_);
+  flash_guard_.keep_held(*previous_picture_, *picture_);
 }
 
 bool Presenter::do_host_action(HostAction action) {

@@ -30,8 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 // No more often than a VGA monitor refreshes.
 constexpr auto paint_period = std::chrono::nanoseconds(1'000'000'000 / 70);
-// The VGA's frames, which time its blinking.
-constexpr double refresh_rate = 70.086;
 // A terminal sends a key's sequence in one piece, so an Esc with nothing after
 // it for this long is the Esc key; a person does not notice the wait.
 constexpr auto escape_wait = std::chrono::milliseconds(50);
@@ -56,7 +54,7 @@ terminal::ColourDepth colour_depth() {
 class TerminalDisplay final : public Display, Screen {
  public:
   TerminalDisplay(machine::Machine& pc, const DisplayOptions& options)
-      : pc_(pc), options_(options), presenter_(pc, options, *this), depth_(colour_depth()) {
+      : pc_(pc), options_(options), presenter_(pc, options, *this, TextFrames::as_characters), depth_(colour_depth()) {
     // Opened after the terminal: the audio library installs no signal
     // handlers over the terminal's, and its thread holds back the same signals.
     try {
@@ -79,8 +77,6 @@ class TerminalDisplay final : public Display, Screen {
 
  private:
   static std::string guard_notice() { return flash_guard_notice(terminal_host_key_name(HostAction::flash_guard)); }
-  // Whether to show the frame captured now instead of the one shown.
-  bool admit(const picture::Frame& captured, Clock::time_point now);
   // The flash guard measures flashes by the picture's size as the terminal shows it.
   void tell_guard_shown_size() {
     terminal::PictureArea area = terminal::fit_picture(terminal_->size());
@@ -94,6 +90,7 @@ class TerminalDisplay final : public Display, Screen {
   void set_muted(bool muted) override {
     if (audio_) audio_->set_muted(muted);
   }
+  std::string host_key_name(HostAction action) const override { return terminal_host_key_name(action); }
   // Takes the host keys out of the keys typed and does what they ask; false for the quit key.
   bool take_host_keys(std::vector<machine::KeyPress>& keys);
   // Shows a line on the status line for a while.
@@ -126,15 +123,11 @@ class TerminalDisplay final : public Display, Screen {
 
 int TerminalDisplay::run(const ProgramEnd& end) {
   terminal_->take_signals_on_this_thread();
-  auto rgb = std::make_unique<picture::RgbPicture>();
-  auto next_rgb = std::make_unique<picture::RgbPicture>();
-  picture::to_rgb(*presenter_.shown(), *rgb);
   tell_guard_shown_size();
   // Text mode's cells go to the terminal as characters, any other mode as a picture.
   auto painter = std::make_unique<terminal::ScreenPainter>(terminal_->size(), depth_);
   auto text_painter = std::make_unique<terminal::TextPainter>(terminal_->size(), depth_);
   bool painting_text = false;
-  const Clock::time_point started = Clock::now();
   terminal::KeyDecoder decoder;
   std::vector<machine::KeyPress> keys;
   std::vector<terminal::MouseReport> mouse_reports;
@@ -156,30 +149,20 @@ int TerminalDisplay::run(const ProgramEnd& end) {
     was_sounding = sounding;
     Clock::time_point now = Clock::now();
     if (now >= next_paint) {
-      pc_.video.set_frames_scanned(static_cast<uint32_t>(std::chrono::duration<double>(now - started).count() * refresh_rate));
-      picture::capture_frame(pc_.video, *presenter_.captured());
-      // A recording takes every frame, before the flash guard.
-      if (options_.recorder->recording()) options_.recorder->record(*presenter_.captured(), now);
-      // A frame the flash guard held back, whole or in part, is offered again.
-      if ((*presenter_.captured() != *presenter_.shown() || presenter_.flash_guard().holding()) && admit(*presenter_.captured(), now)) {
-        std::swap(presenter_.captured(), presenter_.shown());
-        if (!presenter_.shown()->text()) {
-          picture::to_rgb(*presenter_.shown(), *next_rgb);
-          presenter_.flash_guard().keep_held(*rgb, *next_rgb);
-          std::swap(rgb, next_rgb);
-        }
-      }
-      if (presenter_.shown()->text() != painting_text) {
+      presenter_.count_frames_scanned(now);
+      if (presenter_.offer_frame(now).admitted) presenter_.show_admitted();
+      const picture::Frame& shown = presenter_.shown_frame();
+      if (shown.text() != painting_text) {
         // Each painter starts from a cleared screen.
         if (painting_text) text_painter->hide_cursor(bytes);
         painter = std::make_unique<terminal::ScreenPainter>(terminal_->size(), depth_);
         text_painter = std::make_unique<terminal::TextPainter>(terminal_->size(), depth_);
-        painting_text = presenter_.shown()->text();
+        painting_text = shown.text();
       }
       if (painting_text) {
-        text_painter->paint(*presenter_.shown(), status_line(text_painter->has_spare_row(), now), bytes);
+        text_painter->paint(shown, status_line(text_painter->has_spare_row(), now), bytes);
       } else {
-        painter->paint(*rgb, status_line(painter->has_spare_row(), now), bytes);
+        painter->paint(presenter_.picture(), status_line(painter->has_spare_row(), now), bytes);
       }
       next_paint = now + paint_period;
     }
@@ -204,12 +187,6 @@ int TerminalDisplay::run(const ProgramEnd& end) {
     mouse_reports.clear();
   }
   return 0;
-}
-
-bool TerminalDisplay::admit(const picture::Frame& captured, Clock::time_point now) {
-  bool admitted = presenter_.flash_guard().admit(captured, now);
-  if (presenter_.flash_guard().first_hold()) note(guard_notice());
-  return admitted;
 }
 
 bool TerminalDisplay::take_host_keys(std::vector<machine::KeyPress>& keys) {

@@ -58,9 +58,6 @@ constexpr int repeat_bit = 64;
 constexpr int left_button_bit = 1;
 constexpr int right_button_bit = 2;
 
-// The VGA's vertical refresh, in mode 13h and in text mode.
-constexpr double refresh_rate = 70.086;
-
 // After this many animation frames without a change the page stops asking for
 // frames, and main's thread wakes them once the screen or the speaker changes,
 // looking every wake_check: a still screen costs the page next to nothing.
@@ -120,21 +117,19 @@ class WebDisplay final : public Display, Screen {
   std::string take_screenshot() override;
   void toggle_full_screen() override { toggle_page_full_screen(); }
   void set_muted(bool muted) override;
-  // The monitor's frames since the display opened, which time the blinking.
-  void count_frames_scanned();
+  std::string host_key_name(HostAction action) const override { return window_host_key_name(action); }
   // Lays the picture out on a canvas of this size, at the picture's own size.
   void lay_out(int width, int height);
   // Whether the machine shows something else than the page's frames last showed, as they sleep.
   bool changed_while_asleep();
   // Whether the captured frame differs from the shown one in the blink of its characters or cursor alone.
   bool blinked_alone(const Frame& captured, const Frame& shown);
-  // Puts the shown picture on the canvas, the captured frame first taking its
+  // Puts the shown picture on the canvas, the admitted frame first taking its
   // place when changed: the rows that changed, or all after a new layout.
   void draw(int width, int height, bool changed);
 
   machine::Machine& pc_;
   const DisplayOptions options_;
-  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   KeyPresses keys_;
   int screenshots_ = 0;
   Presenter presenter_;
@@ -149,9 +144,6 @@ class WebDisplay final : public Display, Screen {
   std::vector<uint32_t> pixels_;
   // The captured frame with the shown one's blink, to tell a blink from a change.
   std::unique_ptr<Frame> unblinked_ = std::make_unique<Frame>();
-  std::unique_ptr<RgbPicture> picture_ = std::make_unique<RgbPicture>();
-  // The picture the canvas showed before, to see which rows a change reaches.
-  std::unique_ptr<RgbPicture> previous_picture_ = std::make_unique<RgbPicture>();
   bool must_draw_ = true;
   // The page's own pointer is hidden while the program's stands for it.
   bool page_pointer_shown_ = true;
@@ -176,7 +168,7 @@ std::mutex open_display_mutex;
 WebDisplay* open_display = nullptr;
 
 WebDisplay::WebDisplay(machine::Machine& pc, const DisplayOptions& options)
-    : pc_(pc), options_(options), presenter_(pc, options, *this) {
+    : pc_(pc), options_(options), presenter_(pc, options, *this, TextFrames::as_pictures) {
   pc_.speaker.keep_changes();
   std::lock_guard lock(open_display_mutex);
   open_display = this;
@@ -213,7 +205,7 @@ bool WebDisplay::changed_while_asleep() {
     if (!frames_asleep_) return false;
   }
   // The monitor scans on while the frames sleep: a character or the cursor may blink.
-  count_frames_scanned();
+  presenter_.count_frames_scanned(std::chrono::steady_clock::now());
   picture::capture_frame(pc_.video, *polled_);
   std::lock_guard lock(asleep_mutex_);
   if (!frames_asleep_) return false;
@@ -222,18 +214,14 @@ bool WebDisplay::changed_while_asleep() {
   return true;
 }
 
-void WebDisplay::count_frames_scanned() {
-  auto since_start = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_);
-  pc_.video.set_frames_scanned(static_cast<uint32_t>(since_start.count() * refresh_rate));
-}
-
 void WebDisplay::lay_out(int width, int height) {
   width_ = width;
   height_ = height;
   // Either picture fills a VGA monitor's 4:3; square pixels keep the picture's own shape.
   bool square = options_.square_pixels;
-  area_ = fit_picture(width, height, square ? picture_->width() : 4, square ? picture_->height() : 3);
-  scaler_.set_size(picture_->width(), picture_->height(), area_.width, area_.height);
+  const RgbPicture& shown = presenter_.picture();
+  area_ = fit_picture(width, height, square ? shown.width() : 4, square ? shown.height() : 3);
+  scaler_.set_size(shown.width(), shown.height(), area_.width, area_.height);
   presenter_.flash_guard().set_shown_size(area_.width, area_.height);
   pixels_.assign(size_t(area_.width) * area_.height, 0);
   clear_canvas();
@@ -268,25 +256,19 @@ bool WebDisplay::refresh(int width, int height) {
     page_pointer_shown_ = shown;
   }
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-  count_frames_scanned();
-  picture::capture_frame(pc_.video, *presenter_.captured());
-  // A frame the flash guard held back, whole or in part, is offered again.
+  presenter_.count_frames_scanned(now);
+  // A frame held back whole or in part is offered again.
   bool holding = presenter_.flash_guard().holding();
-  bool changed = *presenter_.captured() != *presenter_.shown() || holding;
-  // A frame held back leaves the one shown, and the frames go on to offer the newest.
-  bool held = changed && !presenter_.flash_guard().admit(*presenter_.captured(), now);
-  if (changed && presenter_.flash_guard().first_hold()) {
-    say(flash_guard_notice(window_host_key_name(HostAction::flash_guard)));
-  }
+  FrameOffer offer = presenter_.offer_frame(now);
   // A screen that only blinks counts as still: the frames sleep between its
   // blinks, and main's thread wakes them for each.
-  bool still = !holding && (!changed || blinked_alone(*presenter_.captured(), *presenter_.shown()));
+  bool still = !holding && (!offer.offered || blinked_alone(presenter_.captured_frame(), presenter_.shown_frame()));
   still_frames_ = still && !must_draw_ ? still_frames_ + 1 : 0;
-  if (held) changed = false;
-  if (changed || must_draw_) draw(width, height, changed);
+  // A frame held back leaves the one shown, and the frames go on to offer the newest.
+  if (offer.admitted || must_draw_) draw(width, height, offer.admitted);
   if (still_frames_ < still_frames_before_sleep) return true;
   std::lock_guard lock(asleep_mutex_);
-  *shown_asleep_ = *presenter_.shown();
+  *shown_asleep_ = presenter_.shown_frame();
   frames_asleep_ = true;
   return false;
 }
@@ -302,15 +284,14 @@ void WebDisplay::draw(int width, int height, bool changed) {
   // The rows of the scaled picture to put on the canvas: those that show a change, or all of them.
   Span rows;
   if (changed) {
-    std::swap(presenter_.captured(), presenter_.shown());
-    std::swap(picture_, previous_picture_);
-    picture::to_rgb(*presenter_.shown(), *picture_);
-    presenter_.flash_guard().keep_held(*previous_picture_, *picture_);
-    if (picture_->width() != previous_picture_->width() || picture_->height() != previous_picture_->height()) {
+    presenter_.show_admitted();
+    const RgbPicture& shown = presenter_.picture();
+    const RgbPicture& previous = presenter_.previous_picture();
+    if (shown.width() != previous.width() || shown.height() != previous.height()) {
       // A switch between text mode's picture and mode 13h's.
       lay_out(width, height);
     } else {
-      auto [first, end] = changed_rows(*previous_picture_, *picture_);
+      auto [first, end] = changed_rows(previous, shown);
       rows = scaler_.rows_showing({first, end});
     }
   }
@@ -318,7 +299,7 @@ void WebDisplay::draw(int width, int height, bool changed) {
   must_draw_ = false;
   changed_picture_put_ = changed;
   if (pixels_.empty() || rows.empty()) return;
-  scaler_.scale(*picture_, pixels_.data(), area_.width, rows);
+  scaler_.scale(presenter_.picture(), pixels_.data(), area_.width, rows);
   uint32_t* end = pixels_.data() + size_t(rows.end) * area_.width;
   for (uint32_t* pixel = pixels_.data() + size_t(rows.first) * area_.width; pixel != end; ++pixel) {
     *pixel = canvas_pixel(*pixel);

@@ -27,8 +27,6 @@ namespace {
 using picture::picture_height;
 using picture::picture_width;
 
-// The VGA's vertical refresh, in mode 13h and in text mode.
-constexpr double refresh_rate = 70.086;
 // While the program waits for a key with nothing left to show, the window
 // waits for events instead, looking at the machine again at least this often.
 constexpr int idle_wait_ms = 500;
@@ -60,6 +58,7 @@ class WindowDisplay final : public Display, Screen {
   void set_muted(bool muted) override {
     if (audio_) audio_->set_muted(muted);
   }
+  std::string host_key_name(HostAction action) const override { return window_host_key_name(action); }
   // Shows the machine's state if it changed since the last refresh or the window needs drawing.
   void refresh(std::chrono::steady_clock::time_point now);
   // Takes the window's surface anew after its size changed, and lays the picture out on it.
@@ -81,9 +80,6 @@ class WindowDisplay final : public Display, Screen {
   KeyMapping keys_;
   SharpScaler scaler_;
   PictureArea area_;
-  // What the window shows, and the next picture while it is compared with that.
-  std::unique_ptr<picture::RgbPicture> picture_ = std::make_unique<picture::RgbPicture>();
-  std::unique_ptr<picture::RgbPicture> next_picture_ = std::make_unique<picture::RgbPicture>();
   std::vector<PictureChange> changes_;
   std::vector<SDL_Rect> rectangles_;
   // The whole window, bars and all, is drawn and presented at the next refresh.
@@ -92,8 +88,6 @@ class WindowDisplay final : public Display, Screen {
   // before an event comes.
   bool idle_ = false;
   bool host_pointer_shown_ = true;
-  // The monitor's frames are counted from here.
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 // The size the window opens at: the largest whole multiple of the picture
@@ -108,7 +102,7 @@ void starting_size(int aspect_width, int aspect_height, int& width, int& height)
 }
 
 WindowDisplay::WindowDisplay(machine::Machine& pc, const DisplayOptions& options)
-    : pc_(pc), options_(options), presenter_(pc, options, *this) {
+    : pc_(pc), options_(options), presenter_(pc, options, *this, TextFrames::as_pictures) {
   // Ctrl+C in the terminal that started the program keeps its usual meaning.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (is_set("SDL_VIDEODRIVER")) {
@@ -283,35 +277,28 @@ bool WindowDisplay::handle_key_down(const SDL_KeyboardEvent& press) {
 
 void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
   show_host_pointer();
-  pc_.video.set_frames_scanned(static_cast<uint32_t>(std::chrono::duration<double>(now - started_).count() * refresh_rate));
+  presenter_.count_frames_scanned(now);
   // Asked first: a program that waited before the snapshot has drawn all it will before the next key.
   bool program_waits = pc_.keyboard.reader_waiting();
-  picture::capture_frame(pc_.video, *presenter_.captured());
-  if (options_.recorder->recording()) options_.recorder->record(*presenter_.captured(), now);
-  // A frame the flash guard held back, whole or in part, is offered again.
-  bool changed = *presenter_.captured() != *presenter_.shown() || presenter_.flash_guard().holding();
+  FrameOffer offer = presenter_.offer_frame(now);
   // Text mode's cursor and characters blink as the frames go by, so only mode
   // 13h's picture stays as it is; a recording takes every refresh's frame, and
   // a frame the flash guard holds back is offered again at the next refresh.
-  idle_ = program_waits && !changed && !must_draw_ && !presenter_.shown()->text() && !options_.recorder->recording();
+  idle_ = program_waits && !offer.offered && !must_draw_ && !presenter_.shown_frame().text() &&
+          !options_.recorder->recording();
   // A frame held back stays on screen; the next refresh offers the newest.
-  if (changed) {
-    changed = presenter_.flash_guard().admit(*presenter_.captured(), now);
-    if (presenter_.flash_guard().first_hold()) {
-      say(flash_guard_notice(window_host_key_name(HostAction::flash_guard)));
-    }
-  }
+  bool changed = offer.admitted;
   if (!changed && !must_draw_) return;
   if (changed) {
-    std::swap(presenter_.captured(), presenter_.shown());
-    picture::to_rgb(*presenter_.shown(), *next_picture_);
-    presenter_.flash_guard().keep_held(*picture_, *next_picture_);
-    find_changes(*picture_, *next_picture_, changes_);
-    std::swap(picture_, next_picture_);
+    presenter_.show_admitted();
+    const picture::RgbPicture& shown = presenter_.picture();
+    const picture::RgbPicture& previous = presenter_.previous_picture();
+    find_changes(previous, shown, changes_);
     // A switch between text mode's picture and mode 13h's.
-    if (picture_->width() != next_picture_->width() || picture_->height() != next_picture_->height()) lay_out();
+    if (shown.width() != previous.width() || shown.height() != previous.height()) lay_out();
   }
-  if (must_draw_) changes_.assign(1, {{0, picture_->height()}, {0, picture_->width()}});
+  const picture::RgbPicture& shown = presenter_.picture();
+  if (must_draw_) changes_.assign(1, {{0, shown.height()}, {0, shown.width()}});
   // What changed is drawn and handed to the window system again, and no more.
   SDL_Surface* target = staging_ ? staging_ : surface_;
   rectangles_.clear();
@@ -321,7 +308,7 @@ void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
     for (const PictureChange& change : changes_) {
       Span rows = scaler_.rows_showing(change.rows);
       Span columns = scaler_.columns_showing(change.columns);
-      scaler_.scale(*picture_, reinterpret_cast<uint32_t*>(pixels), target->pitch / 4, rows);
+      scaler_.scale(shown, reinterpret_cast<uint32_t*>(pixels), target->pitch / 4, rows);
       rectangles_.push_back({area_.left + columns.first, area_.top + rows.first, columns.end - columns.first,
                              rows.end - rows.first});
     }
@@ -352,8 +339,9 @@ void WindowDisplay::lay_out() {
   SDL_FillRect(target, nullptr, 0);
   // Either picture fills a VGA monitor's 4:3; square pixels keep the picture's own shape.
   bool square = options_.square_pixels;
-  area_ = fit_picture(surface_->w, surface_->h, square ? picture_->width() : 4, square ? picture_->height() : 3);
-  scaler_.set_size(picture_->width(), picture_->height(), area_.width, area_.height);
+  const picture::RgbPicture& shown = presenter_.picture();
+  area_ = fit_picture(surface_->w, surface_->h, square ? shown.width() : 4, square ? shown.height() : 3);
+  scaler_.set_size(shown.width(), shown.height(), area_.width, area_.height);
   presenter_.flash_guard().set_shown_size(area_.width, area_.height);
   must_draw_ = true;
 }
