@@ -1,16 +1,20 @@
 // What every display shares: the sharp scaler against its definition, the
-// bands of a picture that changed, and where a key press goes.
+// bands of a picture that changed, where a key press goes, and the presenter
+// between the machine and a display's screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "display/key_router.h"
 #include "display/picture_changes.h"
+#include "display/presenter.h"
 #include "display/sharp_scaler.h"
 
 namespace {
@@ -257,4 +261,118 @@ TEST(KeyRouter, HostKeysBreakAndKeystrokesGoWhereTheyBelong) {
     // Only what the display keeps for itself holds back the text the press brings.
     EXPECT_EQ(route.drops_text(), c.use == KeyUse::host_action || c.use == KeyUse::ctrl_break);
   }
+}
+
+// A screen that writes down what the presenter asks of it.
+class ScreenLog final : public display::Screen {
+ public:
+  void show_status(const std::string& status) override { calls.push_back("status " + status); }
+  void say(const std::string& line) override { calls.push_back("say " + line); }
+  std::string take_screenshot() override { return "screenshot: test-1.png"; }
+  void toggle_full_screen() override { calls.push_back("full screen"); }
+  void set_muted(bool muted) override { calls.push_back(muted ? "muted" : "unmuted"); }
+  std::string host_key_name(display::HostAction) const override { return "Key"; }
+  std::vector<std::string> calls;
+};
+
+// A recording that keeps the frames handed to it while it runs.
+class FrameLog final : public display::FrameRecorder {
+ public:
+  bool recording() const override { return running; }
+  void record(const picture::Frame& frame, std::chrono::steady_clock::time_point) override { frames.push_back(frame); }
+  std::string start_or_stop() override { return running ? "recording: test-1.gif" : ""; }
+  bool running = false;
+  std::vector<picture::Frame> frames;
+};
+
+struct PresenterFixture {
+  explicit PresenterFixture(bool flash_guard) {
+    options.program_name = "test";
+    options.recorder = &recorder;
+    options.flash_guard = flash_guard;
+    presenter = std::make_unique<display::Presenter>(pc, options, screen, display::TextFrames::as_pictures);
+  }
+  machine::Machine pc;
+  ScreenLog screen;
+  FrameLog recorder;
+  display::DisplayOptions options;
+  std::unique_ptr<display::Presenter> presenter;
+};
+
+TEST(Presenter, HostActionsAskTheScreenForWhatIsItsOwn) {
+  using display::HostAction;
+  using Calls = std::vector<std::string>;
+  PresenterFixture fixture(true);
+  struct Step {
+    HostAction action;
+    bool runs_on;
+    Calls calls;
+  };
+  // In turn, as a person presses them: the state the keys change carries over.
+  const Step steps[] = {
+      {HostAction::mute, true, {"muted", "status test — max speed — muted"}},
+      {HostAction::flash_guard, true, {"status test — max speed — muted — flash guard off"}},
+      {HostAction::mute, true, {"unmuted", "status test — max speed — flash guard off"}},
+      {HostAction::screenshot, true, {"say screenshot: test-1.png"}},
+      // A recording that cannot start says nothing of its own; the screen decides what an empty line is.
+      {HostAction::record, true, {"say "}},
+      {HostAction::full_screen, true, {"full screen"}},
+      {HostAction::quit, false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(static_cast<int>(step.action));
+    fixture.screen.calls.clear();
+    EXPECT_EQ(fixture.presenter->do_host_action(step.action), step.runs_on);
+    EXPECT_EQ(fixture.screen.calls, step.calls);
+  }
+  EXPECT_FALSE(fixture.presenter->controls().flash_guard());
+}
+
+TEST(Presenter, RoutedKeysReachTheKeyboardAndRepeatedHostKeysDoNothing) {
+  PresenterFixture fixture(true);
+  display::KeyRoute quit{.use = display::KeyUse::host_action, .action = display::HostAction::quit};
+  EXPECT_TRUE(fixture.presenter->take_key(quit, true));
+  EXPECT_FALSE(fixture.presenter->take_key(quit, false));
+  display::KeyRoute mute{.use = display::KeyUse::host_action, .action = display::HostAction::mute};
+  EXPECT_TRUE(fixture.presenter->take_key(mute, true));
+  EXPECT_TRUE(fixture.screen.calls.empty());
+  EXPECT_TRUE(fixture.presenter->take_key({.use = display::KeyUse::ctrl_break}, false));
+  EXPECT_TRUE(fixture.pc.keyboard.take_break());
+  EXPECT_FALSE(fixture.pc.keyboard.take().has_value());
+  const machine::Keystroke typed{'a', 0x1E};
+  EXPECT_TRUE(fixture.presenter->take_key({.use = display::KeyUse::keystroke, .keystroke = typed}, false));
+  EXPECT_EQ(fixture.pc.keyboard.take(), typed);
+  EXPECT_TRUE(fixture.presenter->take_key({}, false));
+  EXPECT_FALSE(fixture.pc.keyboard.take().has_value());
+  EXPECT_FALSE(fixture.pc.keyboard.take_break());
+}
+
+TEST(Presenter, AFrameGoesToTheRecordingAndTheScreenOnce) {
+  PresenterFixture fixture(false);
+  fixture.recorder.running = true;
+  auto now = std::chrono::steady_clock::now();
+  fixture.pc.video.set_mode(0x13);
+  display::FrameOffer offer = fixture.presenter->offer_frame(now);
+  EXPECT_TRUE(offer.offered);
+  EXPECT_TRUE(offer.admitted);
+  fixture.presenter->show_admitted();
+  EXPECT_FALSE(fixture.presenter->shown_frame().text());
+  EXPECT_EQ(fixture.presenter->picture().width(), picture::picture_width);
+  EXPECT_EQ(fixture.presenter->picture().height(), picture::picture_height);
+  // The same frame again is not offered, but the recording takes every one.
+  offer = fixture.presenter->offer_frame(now);
+  EXPECT_FALSE(offer.offered);
+  EXPECT_FALSE(offer.admitted);
+  // Back to text mode: its frame becomes the shown picture, the last one the previous.
+  fixture.pc.video.set_mode(machine::text_mode);
+  offer = fixture.presenter->offer_frame(now);
+  EXPECT_TRUE(offer.admitted);
+  fixture.presenter->show_admitted();
+  EXPECT_TRUE(fixture.presenter->shown_frame().text());
+  EXPECT_EQ(fixture.presenter->picture().width(), picture::text_picture_width);
+  EXPECT_EQ(fixture.presenter->previous_picture().width(), picture::picture_width);
+  ASSERT_EQ(fixture.recorder.frames.size(), 3u);
+  EXPECT_FALSE(fixture.recorder.frames[0].text());
+  EXPECT_TRUE(fixture.recorder.frames[2].text());
+  EXPECT_TRUE(fixture.screen.calls.empty());
 }
