@@ -1,15 +1,20 @@
-// What every display shares: the sharp scaler against its definition, and the
-// bands of a picture that changed.
+// What every display shares: the sharp scaler against its definition, the
+// bands of a picture that changed, where a key press goes, and the presenter
+// between the machine and a display's screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "display/key_router.h"
 #include "display/picture_changes.h"
+#include "display/presenter.h"
 #include "display/sharp_scaler.h"
 
 namespace {
@@ -201,3 +206,173 @@ TEST(FindChanges, BandsWithTheColumnsThatChanged) {
 }
 
 }  // namespace
+
+TEST(KeyRouter, HostKeysBreakAndKeystrokesGoWhereTheyBelong) {
+  using display::HostAction;
+  using display::KeyUse;
+  using machine::PcKey;
+  const machine::Keystroke typed{'a', 0x1E};
+  struct Case {
+    const char* what;
+    std::optional<PcKey> key;
+    bool ctrl, alt, shift;
+    std::optional<machine::Keystroke> keystroke;
+    KeyUse use;
+    HostAction action;
+  };
+  const Case cases[] = {
+      {"Ctrl+F9 quits", PcKey::f9, true, false, false, std::nullopt, KeyUse::host_action, HostAction::quit},
+      {"Pause pauses", PcKey::pause, false, false, false, std::nullopt, KeyUse::host_action, HostAction::pause},
+      {"Alt+Pause pauses too", PcKey::pause, false, true, false, std::nullopt, KeyUse::host_action, HostAction::pause},
+      {"Ctrl+F11 slows", PcKey::f11, true, false, false, std::nullopt, KeyUse::host_action, HostAction::slower},
+      {"Ctrl+F12 speeds up", PcKey::f12, true, false, false, std::nullopt, KeyUse::host_action, HostAction::faster},
+      {"Ctrl+F8 mutes", PcKey::f8, true, false, false, std::nullopt, KeyUse::host_action, HostAction::mute},
+      {"Ctrl+F5 takes a shot", PcKey::f5, true, false, false, std::nullopt, KeyUse::host_action, HostAction::screenshot},
+      {"Ctrl+Alt+F5 records", PcKey::f5, true, true, false, std::nullopt, KeyUse::host_action, HostAction::record},
+      {"Ctrl+Shift+F5 records", PcKey::f5, true, false, true, std::nullopt, KeyUse::host_action, HostAction::record},
+      {"Ctrl+F7 switches the guard", PcKey::f7, true, false, false, std::nullopt, KeyUse::host_action,
+       HostAction::flash_guard},
+      {"Alt+Enter goes full screen", PcKey::enter, false, true, false, std::nullopt, KeyUse::host_action,
+       HostAction::full_screen},
+      {"Alt+Enter on the keypad", PcKey::keypad_enter, false, true, false, std::nullopt, KeyUse::host_action,
+       HostAction::full_screen},
+      {"a host key wins over its keystroke", PcKey::f9, true, false, false, typed, KeyUse::host_action,
+       HostAction::quit},
+      {"Ctrl+Pause is Ctrl-Break", PcKey::pause, true, false, false, std::nullopt, KeyUse::ctrl_break, {}},
+      {"Ctrl-Break wins over its keystroke", PcKey::pause, true, false, false, typed, KeyUse::ctrl_break, {}},
+      {"Ctrl+Shift+Pause is Ctrl-Break", PcKey::pause, true, false, true, std::nullopt, KeyUse::ctrl_break, {}},
+      {"F9 alone is the program's", PcKey::f9, false, false, false, typed, KeyUse::keystroke, {}},
+      {"Ctrl+Alt+F9 is the program's", PcKey::f9, true, true, false, typed, KeyUse::keystroke, {}},
+      {"Enter alone is the program's", PcKey::enter, false, false, false, typed, KeyUse::keystroke, {}},
+      {"a key the PC has not types what it makes", std::nullopt, true, false, false, typed, KeyUse::keystroke, {}},
+      {"Ctrl with no key is no break", std::nullopt, true, false, false, std::nullopt, KeyUse::nothing, {}},
+      {"a letter whose character follows as text", PcKey::a, false, false, false, std::nullopt, KeyUse::nothing, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display::KeyRoute route = display::route_key_down(c.key, c.ctrl, c.alt, c.shift, c.keystroke);
+    EXPECT_EQ(route.use, c.use);
+    if (c.use == KeyUse::host_action) {
+      EXPECT_EQ(route.action, c.action);
+    }
+    if (c.use == KeyUse::keystroke) {
+      EXPECT_EQ(route.keystroke, *c.keystroke);
+    }
+    // Only what the display keeps for itself holds back the text the press brings.
+    EXPECT_EQ(route.drops_text(), c.use == KeyUse::host_action || c.use == KeyUse::ctrl_break);
+  }
+}
+
+// A screen that writes down what the presenter asks of it.
+class ScreenLog final : public display::Screen {
+ public:
+  void show_status(const std::string& status) override { calls.push_back("status " + status); }
+  void say(const std::string& line) override { calls.push_back("say " + line); }
+  std::string take_screenshot() override { return "screenshot: test-1.png"; }
+  void toggle_full_screen() override { calls.push_back("full screen"); }
+  void set_muted(bool muted) override { calls.push_back(muted ? "muted" : "unmuted"); }
+  std::string host_key_name(display::HostAction) const override { return "Key"; }
+  std::vector<std::string> calls;
+};
+
+// A recording that keeps the frames handed to it while it runs.
+class FrameLog final : public display::FrameRecorder {
+ public:
+  bool recording() const override { return running; }
+  void record(const picture::Frame& frame, std::chrono::steady_clock::time_point) override { frames.push_back(frame); }
+  std::string start_or_stop() override { return running ? "recording: test-1.gif" : ""; }
+  bool running = false;
+  std::vector<picture::Frame> frames;
+};
+
+struct PresenterFixture {
+  explicit PresenterFixture(bool flash_guard) {
+    options.program_name = "test";
+    options.recorder = &recorder;
+    options.flash_guard = flash_guard;
+    presenter = std::make_unique<display::Presenter>(pc, options, screen, display::TextFrames::as_pictures);
+  }
+  machine::Machine pc;
+  ScreenLog screen;
+  FrameLog recorder;
+  display::DisplayOptions options;
+  std::unique_ptr<display::Presenter> presenter;
+};
+
+TEST(Presenter, HostActionsAskTheScreenForWhatIsItsOwn) {
+  using display::HostAction;
+  using Calls = std::vector<std::string>;
+  PresenterFixture fixture(true);
+  struct Step {
+    HostAction action;
+    bool runs_on;
+    Calls calls;
+  };
+  // In turn, as a person presses them: the state the keys change carries over.
+  const Step steps[] = {
+      {HostAction::mute, true, {"muted", "status test — max speed — muted"}},
+      {HostAction::flash_guard, true, {"status test — max speed — muted — flash guard off"}},
+      {HostAction::mute, true, {"unmuted", "status test — max speed — flash guard off"}},
+      {HostAction::screenshot, true, {"say screenshot: test-1.png"}},
+      // A recording that cannot start says nothing of its own; the screen decides what an empty line is.
+      {HostAction::record, true, {"say "}},
+      {HostAction::full_screen, true, {"full screen"}},
+      {HostAction::quit, false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(static_cast<int>(step.action));
+    fixture.screen.calls.clear();
+    EXPECT_EQ(fixture.presenter->do_host_action(step.action), step.runs_on);
+    EXPECT_EQ(fixture.screen.calls, step.calls);
+  }
+  EXPECT_FALSE(fixture.presenter->controls().flash_guard());
+}
+
+TEST(Presenter, RoutedKeysReachTheKeyboardAndRepeatedHostKeysDoNothing) {
+  PresenterFixture fixture(true);
+  display::KeyRoute quit{.use = display::KeyUse::host_action, .action = display::HostAction::quit};
+  EXPECT_TRUE(fixture.presenter->take_key(quit, true));
+  EXPECT_FALSE(fixture.presenter->take_key(quit, false));
+  display::KeyRoute mute{.use = display::KeyUse::host_action, .action = display::HostAction::mute};
+  EXPECT_TRUE(fixture.presenter->take_key(mute, true));
+  EXPECT_TRUE(fixture.screen.calls.empty());
+  EXPECT_TRUE(fixture.presenter->take_key({.use = display::KeyUse::ctrl_break}, false));
+  EXPECT_TRUE(fixture.pc.keyboard.take_break());
+  EXPECT_FALSE(fixture.pc.keyboard.take().has_value());
+  const machine::Keystroke typed{'a', 0x1E};
+  EXPECT_TRUE(fixture.presenter->take_key({.use = display::KeyUse::keystroke, .keystroke = typed}, false));
+  EXPECT_EQ(fixture.pc.keyboard.take(), typed);
+  EXPECT_TRUE(fixture.presenter->take_key({}, false));
+  EXPECT_FALSE(fixture.pc.keyboard.take().has_value());
+  EXPECT_FALSE(fixture.pc.keyboard.take_break());
+}
+
+TEST(Presenter, AFrameGoesToTheRecordingAndTheScreenOnce) {
+  PresenterFixture fixture(false);
+  fixture.recorder.running = true;
+  auto now = std::chrono::steady_clock::now();
+  fixture.pc.video.set_mode(0x13);
+  display::FrameOffer offer = fixture.presenter->offer_frame(now);
+  EXPECT_TRUE(offer.offered);
+  EXPECT_TRUE(offer.admitted);
+  fixture.presenter->show_admitted();
+  EXPECT_FALSE(fixture.presenter->shown_frame().text());
+  EXPECT_EQ(fixture.presenter->picture().width(), picture::picture_width);
+  EXPECT_EQ(fixture.presenter->picture().height(), picture::picture_height);
+  // The same frame again is not offered, but the recording takes every one.
+  offer = fixture.presenter->offer_frame(now);
+  EXPECT_FALSE(offer.offered);
+  EXPECT_FALSE(offer.admitted);
+  // Back to text mode: its frame becomes the shown picture, the last one the previous.
+  fixture.pc.video.set_mode(machine::text_mode);
+  offer = fixture.presenter->offer_frame(now);
+  EXPECT_TRUE(offer.admitted);
+  fixture.presenter->show_admitted();
+  EXPECT_TRUE(fixture.presenter->shown_frame().text());
+  EXPECT_EQ(fixture.presenter->picture().width(), picture::text_picture_width);
+  EXPECT_EQ(fixture.presenter->previous_picture().width(), picture::picture_width);
+  ASSERT_EQ(fixture.recorder.frames.size(), 3u);
+  EXPECT_FALSE(fixture.recorder.frames[0].text());
+  EXPECT_TRUE(fixture.recorder.frames[2].text());
+  EXPECT_TRUE(fixture.screen.calls.empty());
+}

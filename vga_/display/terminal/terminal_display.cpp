@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "display/flash_guard.h"
 #include "display/host_controls.h"
 #include "display/mouse_place.h"
+#include "display/presenter.h"
 #include "display/screenshot.h"
 #include "display/sound/speaker_audio.h"
 #include "display/terminal/key_decoder.h"
@@ -31,8 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 // No more often than a VGA monitor refreshes.
 constexpr auto paint_period = std::chrono::nanoseconds(1'000'000'000 / 70);
-// The VGA's frames, which time its blinking.
-constexpr double refresh_rate = 70.086;
 // A terminal sends a key's sequence in one piece, so an Esc with nothing after
 // it for this long is the Esc key; a person does not notice the wait.
 constexpr auto escape_wait = std::chrono::milliseconds(50);
@@ -54,15 +52,10 @@ terminal::ColourDepth colour_depth() {
                                                   : terminal::ColourDepth::xterm_256;
 }
 
-class TerminalDisplay final : public Display {
+class TerminalDisplay final : public Display, Screen {
  public:
   TerminalDisplay(machine::Machine& pc, const DisplayOptions& options)
-      : pc_(pc),
-        recorder_(*options.recorder),
-        options_(options),
-        controls_(options),
-        depth_(colour_depth()),
-        flash_guard_(options.flash_guard) {
+      : pc_(pc), options_(options), presenter_(pc, options, *this, TextFrames::as_characters), depth_(colour_depth()) {
     // Opened after the terminal: the audio library installs no signal
     // handlers over the terminal's, and its thread holds back the same signals.
     try {
@@ -78,20 +71,27 @@ class TerminalDisplay final : public Display {
     audio_.reset();
     terminal_.reset();
     SpeakerAudio::close_library();
-    if (flash_guard_.held_once()) std::fprintf(stderr, "%s\n", guard_notice().c_str());
+    if (presenter_.flash_guard().held_once()) std::fprintf(stderr, "%s\n", guard_notice().c_str());
   }
 
   int run(const ProgramEnd& end) override;
 
  private:
   static std::string guard_notice() { return flash_guard_notice(terminal_host_key_name(HostAction::flash_guard)); }
-  // Whether to show the frame captured now instead of the one shown.
-  bool admit(const picture::Frame& captured, Clock::time_point now);
   // The flash guard measures flashes by the picture's size as the terminal shows it.
   void tell_guard_shown_size() {
     terminal::PictureArea area = terminal::fit_picture(terminal_->size());
-    flash_guard_.set_shown_size(area.columns * cell_screen_width, area.rows * cell_screen_height);
+    presenter_.flash_guard().set_shown_size(area.columns * cell_screen_width, area.rows * cell_screen_height);
   }
+  void show_status(const std::string& status) override { note(status); }
+  void say(const std::string& line) override { note(line); }
+  std::string take_screenshot() override { return write_screenshot(options_.program_name, pc_.video); }
+  // A terminal's own keys make it full screen: it has no host key for it.
+  void toggle_full_screen() override {}
+  void set_muted(bool muted) override {
+    if (audio_) audio_->set_muted(muted);
+  }
+  std::string host_key_name(HostAction action) const override { return terminal_host_key_name(action); }
   // Takes the host keys out of the keys typed and does what they ask; false for the quit key.
   bool take_host_keys(std::vector<machine::KeyPress>& keys);
   // Shows a line on the status line for a while.
@@ -103,21 +103,16 @@ class TerminalDisplay final : public Display {
   std::string status_line(bool spare_row, Clock::time_point now) const {
     if (now < note_until_) return note_;
     // First, so that a narrow terminal cuts the program's name rather than the hint.
-    if (now < first_hint_until_) return terminal_first_hint() + " — " + controls_.status();
-    return spare_row ? controls_.status() : std::string();
+    if (now < first_hint_until_) return terminal_first_hint() + " — " + presenter_.controls().status();
+    return spare_row ? presenter_.controls().status() : std::string();
   }
   // The person's mouse over the picture, or over text mode's cells.
   void move_mouse(const terminal::MouseReport& report, bool text);
 
   machine::Machine& pc_;
-  FrameRecorder& recorder_;
   const DisplayOptions options_;
-  HostControls controls_;
+  Presenter presenter_;
   terminal::ColourDepth depth_;
-  // The frame on the screen and the newest, which the flash guard may hold back.
-  std::unique_ptr<picture::Frame> shown_ = std::make_unique<picture::Frame>();
-  std::unique_ptr<picture::Frame> captured_ = std::make_unique<picture::Frame>();
-  FlashGuard flash_guard_;
   bool prefix_typed_ = false;
   std::string note_;
   Clock::time_point note_until_;
@@ -129,15 +124,11 @@ class TerminalDisplay final : public Display {
 
 int TerminalDisplay::run(const ProgramEnd& end) {
   terminal_->take_signals_on_this_thread();
-  auto rgb = std::make_unique<picture::RgbPicture>();
-  auto next_rgb = std::make_unique<picture::RgbPicture>();
-  picture::to_rgb(*shown_, *rgb);
   tell_guard_shown_size();
   // Text mode's cells go to the terminal as characters, any other mode as a picture.
   auto painter = std::make_unique<terminal::ScreenPainter>(terminal_->size(), depth_);
   auto text_painter = std::make_unique<terminal::TextPainter>(terminal_->size(), depth_);
   bool painting_text = false;
-  const Clock::time_point started = Clock::now();
   terminal::KeyDecoder decoder;
   std::vector<machine::KeyPress> keys;
   std::vector<terminal::MouseReport> mouse_reports;
@@ -154,35 +145,25 @@ int TerminalDisplay::run(const ProgramEnd& end) {
       tell_guard_shown_size();
       next_paint = Clock::now();
     }
-    bool sounding = pc_.speaker.frequency() != 0 && !controls_.muted();
+    bool sounding = pc_.speaker.frequency() != 0 && !presenter_.controls().muted();
     if (!audio_ && sounding && !was_sounding) bytes += '\a';
     was_sounding = sounding;
     Clock::time_point now = Clock::now();
     if (now >= next_paint) {
-      pc_.video.set_frames_scanned(static_cast<uint32_t>(std::chrono::duration<double>(now - started).count() * refresh_rate));
-      picture::capture_frame(pc_.video, *captured_);
-      // A recording takes every frame, before the flash guard.
-      if (recorder_.recording()) recorder_.record(*captured_, now);
-      // A frame the flash guard held back, whole or in part, is offered again.
-      if ((*captured_ != *shown_ || flash_guard_.holding()) && admit(*captured_, now)) {
-        std::swap(captured_, shown_);
-        if (!shown_->text()) {
-          picture::to_rgb(*shown_, *next_rgb);
-          flash_guard_.keep_held(*rgb, *next_rgb);
-          std::swap(rgb, next_rgb);
-        }
-      }
-      if (shown_->text() != painting_text) {
+      presenter_.count_frames_scanned(now);
+      if (presenter_.offer_frame(now).admitted) presenter_.show_admitted();
+      const picture::Frame& shown = presenter_.shown_frame();
+      if (shown.text() != painting_text) {
         // Each painter starts from a cleared screen.
         if (painting_text) text_painter->hide_cursor(bytes);
         painter = std::make_unique<terminal::ScreenPainter>(terminal_->size(), depth_);
         text_painter = std::make_unique<terminal::TextPainter>(terminal_->size(), depth_);
-        painting_text = shown_->text();
+        painting_text = shown.text();
       }
       if (painting_text) {
-        text_painter->paint(*shown_, status_line(text_painter->has_spare_row(), now), bytes);
+        text_painter->paint(shown, status_line(text_painter->has_spare_row(), now), bytes);
       } else {
-        painter->paint(*rgb, status_line(painter->has_spare_row(), now), bytes);
+        painter->paint(presenter_.picture(), status_line(painter->has_spare_row(), now), bytes);
       }
       next_paint = now + paint_period;
     }
@@ -207,12 +188,6 @@ int TerminalDisplay::run(const ProgramEnd& end) {
     mouse_reports.clear();
   }
   return 0;
-}
-
-bool TerminalDisplay::admit(const picture::Frame& captured, Clock::time_point now) {
-  bool admitted = flash_guard_.admit(captured, now);
-  if (flash_guard_.first_hold()) note(guard_notice());
-  return admitted;
 }
 
 bool TerminalDisplay::take_host_keys(std::vector<machine::KeyPress>& keys) {
@@ -241,25 +216,7 @@ bool TerminalDisplay::take_host_keys(std::vector<machine::KeyPress>& keys) {
       note(terminal_host_key_help());
       continue;
     }
-    switch (*action) {
-      case HostAction::quit:
-        return false;
-      case HostAction::screenshot:
-        note(write_screenshot(options_.program_name, pc_.video));
-        break;
-      case HostAction::record:
-        note(options_.recorder->start_or_stop());
-        break;
-      default:
-        controls_.apply(*action);
-        if (audio_) audio_->set_muted(controls_.muted());
-        if (*action == HostAction::flash_guard) {
-          // The guard starts afresh from what the screen shows.
-          flash_guard_.restart(controls_.flash_guard(), *shown_, Clock::now());
-        }
-        note(controls_.status());
-        break;
-    }
+    if (!presenter_.do_host_action(*action)) return false;
   }
   keys = std::move(program_keys);
   return true;

@@ -14,11 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "display/flash_guard.h"
 #include "display/host_controls.h"
 #include "display/key_presses.h"
-#include "display/latency_log.h"
 #include "display/mouse_place.h"
+#include "display/presenter.h"
 #include "display/sharp_scaler.h"
 #include "display/web/web_keys.h"
 #include "machine/code_page_437.h"
@@ -35,8 +34,8 @@ EM_JS(void, show_picture,
   Module.showPicture(pixels, left, top, width, height, first_row, end_row);
 });
 EM_JS(void, clear_canvas, (), { Module.clearCanvas(); });
-EM_JS(void, toggle_full_screen, (), { Module.toggleFullScreen(); });
-EM_JS(void, show_status, (const char* status), { document.title = UTF8ToString(status); });
+EM_JS(void, toggle_page_full_screen, (), { Module.toggleFullScreen(); });
+EM_JS(void, show_page_status, (const char* status), { document.title = UTF8ToString(status); });
 EM_JS(void, show_page_pointer, (bool shown), { Module.showPagePointer(shown); });
 EM_JS(void, play_speaker_change, (double when_ms, int frequency), { Module.playSpeakerChange(when_ms, frequency); });
 EM_JS(void, offer_download, (const uint8_t* bytes, int size, const char* name), {
@@ -59,9 +58,6 @@ constexpr int repeat_bit = 64;
 // The buttons held, as the page's pointer events give them.
 constexpr int left_button_bit = 1;
 constexpr int right_button_bit = 2;
-
-// The VGA's vertical refresh, in mode 13h and in text mode.
-constexpr double refresh_rate = 70.086;
 
 // After this many animation frames without a change the page stops asking for
 // frames, and main's thread wakes them once the screen or the speaker changes,
@@ -91,7 +87,7 @@ constexpr uint32_t canvas_pixel(uint32_t rgb) {
   return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
-class WebDisplay final : public Display {
+class WebDisplay final : public Display, Screen {
  public:
   WebDisplay(machine::Machine& pc, const DisplayOptions& options);
   ~WebDisplay() override;
@@ -113,51 +109,42 @@ class WebDisplay final : public Display {
   void mouse_at(double x, double y, int buttons);
 
  private:
+  void show_status(const std::string& status) override { show_page_status(status.c_str()); }
+  void say(const std::string& line) override {
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  }
   // Offers the page a PNG of what the screen shows now, as picshow-1.png,
   // picshow-2.png… to download.
-  void offer_screenshot();
-  void type(machine::Keystroke keystroke) {
-    pc_.keyboard.type(keystroke);
-    if (latency_log_) latency_log_->key_typed();
-  }
-  // The monitor's frames since the display opened, which time the blinking.
-  void count_frames_scanned();
-  // Does what a host key asks, on the page's thread.
-  void do_host_action(HostAction action);
+  std::string take_screenshot() override;
+  void toggle_full_screen() override { toggle_page_full_screen(); }
+  void set_muted(bool muted) override;
+  std::string host_key_name(HostAction action) const override { return window_host_key_name(action); }
   // Lays the picture out on a canvas of this size, at the picture's own size.
   void lay_out(int width, int height);
   // Whether the machine shows something else than the page's frames last showed, as they sleep.
   bool changed_while_asleep();
   // Whether the captured frame differs from the shown one in the blink of its characters or cursor alone.
   bool blinked_alone(const Frame& captured, const Frame& shown);
-  // Puts the shown picture on the canvas, the captured frame first taking its
+  // Puts the shown picture on the canvas, the admitted frame first taking its
   // place when changed: the rows that changed, or all after a new layout.
   void draw(int width, int height, bool changed);
 
   machine::Machine& pc_;
   const DisplayOptions options_;
-  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::unique_ptr<LatencyLog> latency_log_;
   KeyPresses keys_;
   int screenshots_ = 0;
-  HostControls controls_;
+  Presenter presenter_;
   // The page's title says what the host keys changed; set at the page's first frame.
   bool status_shown_ = false;
   // The quit key was pressed: the run ends as when a person leaves.
   std::atomic<bool> person_left_{false};
-  FlashGuard flash_guard_;
   SharpScaler scaler_;
   int width_ = 0;
   int height_ = 0;
   PictureArea area_;
   std::vector<uint32_t> pixels_;
-  std::unique_ptr<Frame> captured_ = std::make_unique<Frame>();
-  std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
   // The captured frame with the shown one's blink, to tell a blink from a change.
   std::unique_ptr<Frame> unblinked_ = std::make_unique<Frame>();
-  std::unique_ptr<RgbPicture> picture_ = std::make_unique<RgbPicture>();
-  // The picture the canvas showed before, to see which rows a change reaches.
-  std::unique_ptr<RgbPicture> previous_picture_ = std::make_unique<RgbPicture>();
   bool must_draw_ = true;
   // The page's own pointer is hidden while the program's stands for it.
   bool page_pointer_shown_ = true;
@@ -182,8 +169,7 @@ std::mutex open_display_mutex;
 WebDisplay* open_display = nullptr;
 
 WebDisplay::WebDisplay(machine::Machine& pc, const DisplayOptions& options)
-    : pc_(pc), options_(options), controls_(options), flash_guard_(options.flash_guard) {
-  if (options.latency_log) latency_log_ = std::make_unique<LatencyLog>(options.latency_log);
+    : pc_(pc), options_(options), presenter_(pc, options, *this, TextFrames::as_pictures) {
   pc_.speaker.keep_changes();
   std::lock_guard lock(open_display_mutex);
   open_display = this;
@@ -220,7 +206,7 @@ bool WebDisplay::changed_while_asleep() {
     if (!frames_asleep_) return false;
   }
   // The monitor scans on while the frames sleep: a character or the cursor may blink.
-  count_frames_scanned();
+  presenter_.count_frames_scanned(std::chrono::steady_clock::now());
   picture::capture_frame(pc_.video, *polled_);
   std::lock_guard lock(asleep_mutex_);
   if (!frames_asleep_) return false;
@@ -229,19 +215,15 @@ bool WebDisplay::changed_while_asleep() {
   return true;
 }
 
-void WebDisplay::count_frames_scanned() {
-  auto since_start = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_);
-  pc_.video.set_frames_scanned(static_cast<uint32_t>(since_start.count() * refresh_rate));
-}
-
 void WebDisplay::lay_out(int width, int height) {
   width_ = width;
   height_ = height;
   // Either picture fills a VGA monitor's 4:3; square pixels keep the picture's own shape.
   bool square = options_.square_pixels;
-  area_ = fit_picture(width, height, square ? picture_->width() : 4, square ? picture_->height() : 3);
-  scaler_.set_size(picture_->width(), picture_->height(), area_.width, area_.height);
-  flash_guard_.set_shown_size(area_.width, area_.height);
+  const RgbPicture& shown = presenter_.picture();
+  area_ = fit_picture(width, height, square ? shown.width() : 4, square ? shown.height() : 3);
+  scaler_.set_size(shown.width(), shown.height(), area_.width, area_.height);
+  presenter_.flash_guard().set_shown_size(area_.width, area_.height);
   pixels_.assign(size_t(area_.width) * area_.height, 0);
   clear_canvas();
   must_draw_ = true;
@@ -252,22 +234,22 @@ bool WebDisplay::refresh(int width, int height) {
     std::lock_guard lock(asleep_mutex_);
     frames_asleep_ = false;
   }
-  if (changed_picture_put_ && latency_log_) {
+  if (changed_picture_put_) {
     try {
-      latency_log_->changed_picture_presented();
+      presenter_.changed_picture_presented();
     } catch (const LatencyLogError& error) {
-      latency_log_.reset();
+      presenter_.close_latency_log();
       std::lock_guard lock(latency_failure_mutex_);
       latency_failure_ = error.what();
     }
   }
   changed_picture_put_ = false;
   if (!status_shown_) {
-    show_status(controls_.status().c_str());
+    show_status(presenter_.controls().status());
     status_shown_ = true;
   }
   for (const machine::SpeakerChange& change : pc_.speaker.take_changes()) {
-    if (!controls_.muted()) play_speaker_change(milliseconds_of(change.when), change.frequency);
+    if (!presenter_.controls().muted()) play_speaker_change(milliseconds_of(change.when), change.frequency);
   }
   if (width != width_ || height != height_) lay_out(width, height);
   if (bool shown = !pc_.mouse.in_use(); shown != page_pointer_shown_) {
@@ -275,25 +257,19 @@ bool WebDisplay::refresh(int width, int height) {
     page_pointer_shown_ = shown;
   }
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-  count_frames_scanned();
-  picture::capture_frame(pc_.video, *captured_);
-  // A frame the flash guard held back, whole or in part, is offered again.
-  bool holding = flash_guard_.holding();
-  bool changed = *captured_ != *shown_ || holding;
-  // A frame held back leaves the one shown, and the frames go on to offer the newest.
-  bool held = changed && !flash_guard_.admit(*captured_, now);
-  if (changed && flash_guard_.first_hold()) {
-    std::fprintf(stderr, "%s\n", flash_guard_notice(window_host_key_name(HostAction::flash_guard)).c_str());
-  }
+  presenter_.count_frames_scanned(now);
+  // A frame held back whole or in part is offered again.
+  bool holding = presenter_.flash_guard().holding();
+  FrameOffer offer = presenter_.offer_frame(now);
   // A screen that only blinks counts as still: the frames sleep between its
   // blinks, and main's thread wakes them for each.
-  bool still = !holding && (!changed || blinked_alone(*captured_, *shown_));
+  bool still = !holding && (!offer.offered || blinked_alone(presenter_.captured_frame(), presenter_.shown_frame()));
   still_frames_ = still && !must_draw_ ? still_frames_ + 1 : 0;
-  if (held) changed = false;
-  if (changed || must_draw_) draw(width, height, changed);
+  // A frame held back leaves the one shown, and the frames go on to offer the newest.
+  if (offer.admitted || must_draw_) draw(width, height, offer.admitted);
   if (still_frames_ < still_frames_before_sleep) return true;
   std::lock_guard lock(asleep_mutex_);
-  *shown_asleep_ = *shown_;
+  *shown_asleep_ = presenter_.shown_frame();
   frames_asleep_ = true;
   return false;
 }
@@ -309,15 +285,14 @@ void WebDisplay::draw(int width, int height, bool changed) {
   // The rows of the scaled picture to put on the canvas: those that show a change, or all of them.
   Span rows;
   if (changed) {
-    std::swap(captured_, shown_);
-    std::swap(picture_, previous_picture_);
-    picture::to_rgb(*shown_, *picture_);
-    flash_guard_.keep_held(*previous_picture_, *picture_);
-    if (picture_->width() != previous_picture_->width() || picture_->height() != previous_picture_->height()) {
+    presenter_.show_admitted();
+    const RgbPicture& shown = presenter_.picture();
+    const RgbPicture& previous = presenter_.previous_picture();
+    if (shown.width() != previous.width() || shown.height() != previous.height()) {
       // A switch between text mode's picture and mode 13h's.
       lay_out(width, height);
     } else {
-      auto [first, end] = changed_rows(*previous_picture_, *picture_);
+      auto [first, end] = changed_rows(previous, shown);
       rows = scaler_.rows_showing({first, end});
     }
   }
@@ -325,7 +300,7 @@ void WebDisplay::draw(int width, int height, bool changed) {
   must_draw_ = false;
   changed_picture_put_ = changed;
   if (pixels_.empty() || rows.empty()) return;
-  scaler_.scale(*picture_, pixels_.data(), area_.width, rows);
+  scaler_.scale(presenter_.picture(), pixels_.data(), area_.width, rows);
   uint32_t* end = pixels_.data() + size_t(rows.end) * area_.width;
   for (uint32_t* pixel = pixels_.data() + size_t(rows.first) * area_.width; pixel != end; ++pixel) {
     *pixel = canvas_pixel(*pixel);
@@ -344,61 +319,21 @@ void WebDisplay::key_down(std::string_view code, machine::Modifiers modifiers, b
   } else if (code.size() == 4 && code.starts_with("Key")) {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(code[3])));
   }
-  std::optional<machine::Keystroke> keystroke = keys_.key_down(key, modifiers, letter);
-  std::optional<HostAction> action = key ? window_host_action(*key, modifiers.ctrl, alt, modifiers.shift) : std::nullopt;
-  if (action) {
-    keys_.drop_text();
-    if (!repeat) do_host_action(*action);
-    return;
-  }
-  if (modifiers.ctrl && key == machine::PcKey::pause) {
-    // Ctrl-Break: the BIOS sets the break flag instead of buffering a key.
-    pc_.keyboard.press_break();
-    keys_.drop_text();
-  } else if (keystroke) {
-    type(*keystroke);
-  }
-  for (machine::Keystroke typed : keys_.text(key_text)) type(typed);
+  KeyRoute route = route_key_down(key, modifiers.ctrl, alt, modifiers.shift, keys_.key_down(key, modifiers, letter));
+  if (route.drops_text()) keys_.drop_text();
+  if (!presenter_.take_key(route, repeat)) person_left_.store(true);
+  if (route.use == KeyUse::host_action) return;
+  for (machine::Keystroke typed : keys_.text(key_text)) presenter_.type(typed);
 }
 
-void WebDisplay::do_host_action(HostAction action) {
-  switch (action) {
-    case HostAction::quit:
-      person_left_.store(true);
-      return;
-    case HostAction::screenshot:
-      offer_screenshot();
-      return;
-    case HostAction::record:
-      if (std::string said = options_.recorder->start_or_stop(); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
-      return;
-    case HostAction::full_screen:
-      toggle_full_screen();
-      return;
-    case HostAction::pause:
-    case HostAction::slower:
-    case HostAction::faster:
-    case HostAction::mute:
-    case HostAction::flash_guard:
-      break;
-  }
-  bool was_muted = controls_.muted();
-  controls_.apply(action);
-  if (controls_.muted() != was_muted) {
-    // The speaker falls silent, or sounds on from here as the program left it.
-    double now = milliseconds_of(std::chrono::steady_clock::now());
-    play_speaker_change(now, controls_.muted() ? 0 : pc_.speaker.frequency());
-  }
-  if (action == HostAction::flash_guard) {
-    // The guard starts afresh from what the page shows.
-    flash_guard_.restart(controls_.flash_guard(), *shown_, std::chrono::steady_clock::now());
-  }
-  show_status(controls_.status().c_str());
+void WebDisplay::set_muted(bool muted) {
+  // The speaker falls silent, or sounds on from here as the program left it.
+  play_speaker_change(milliseconds_of(std::chrono::steady_clock::now()), muted ? 0 : pc_.speaker.frequency());
 }
 
 void WebDisplay::key_up(std::string_view code) {
   if (pc_key_at(code) != machine::PcKey::left_alt) return;
-  if (std::optional<machine::Keystroke> keystroke = keys_.left_alt_up()) type(*keystroke);
+  if (std::optional<machine::Keystroke> keystroke = keys_.left_alt_up()) presenter_.type(*keystroke);
 }
 
 void WebDisplay::mouse_at(double x, double y, int buttons) {
@@ -417,11 +352,11 @@ void WebDisplay::mouse_at(double x, double y, int buttons) {
   mouse_buttons_ = buttons;
 }
 
-void WebDisplay::offer_screenshot() {
+std::string WebDisplay::take_screenshot() {
   std::vector<uint8_t> png = picture::encode_shot(pc_.video);
   std::string name = options_.program_name + "-" + std::to_string(++screenshots_) + ".png";
   offer_download(png.data(), static_cast<int>(png.size()), name.c_str());
-  std::fprintf(stderr, "screenshot: %s\n", name.c_str());
+  return "screenshot: " + name;
 }
 
 // A key's text is one character, or a name such as "Shift" or "Dead" that types none.

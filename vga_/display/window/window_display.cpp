@@ -10,14 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "display/flash_guard.h"
 #include "display/host_controls.h"
 #include "display/picture_changes.h"
+#include "display/presenter.h"
 #include "display/screenshot.h"
 #include "display/sharp_scaler.h"
 #include "display/sound/speaker_audio.h"
 #include "display/window/key_mapping.h"
-#include "display/latency_log.h"
 #include "display/window/x11_connection.h"
 #include "display/mouse_place.h"
 #include "machine/machine.h"
@@ -29,8 +28,6 @@ namespace {
 using picture::picture_height;
 using picture::picture_width;
 
-// The VGA's vertical refresh, in mode 13h and in text mode.
-constexpr double refresh_rate = 70.086;
 // While the program waits for a key with nothing left to show, the window
 // waits for events instead, looking at the machine again at least this often.
 constexpr int idle_wait_ms = 500;
@@ -43,7 +40,7 @@ bool is_set(const char* name) {
 
 std::runtime_error sdl_failure(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
 
-class WindowDisplay final : public Display {
+class WindowDisplay final : public Display, Screen {
  public:
   WindowDisplay(machine::Machine& pc, const DisplayOptions& options);
   ~WindowDisplay() override;
@@ -53,12 +50,16 @@ class WindowDisplay final : public Display {
   // False once the person has closed the window or pressed the quit key.
   bool handle(const SDL_Event& event);
   bool handle_key_down(const SDL_KeyboardEvent& press);
-  // Does what a host key asks; false for the quit key.
-  bool do_host_action(HostAction action);
-  void type(machine::Keystroke keystroke) {
-    pc_.keyboard.type(keystroke);
-    if (latency_log_) latency_log_->key_typed();
+  void show_status(const std::string& status) override { SDL_SetWindowTitle(window_, status.c_str()); }
+  void say(const std::string& line) override {
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
   }
+  std::string take_screenshot() override { return write_screenshot(options_.program_name, pc_.video); }
+  void toggle_full_screen() override;
+  void set_muted(bool muted) override {
+    if (audio_) audio_->set_muted(muted);
+  }
+  std::string host_key_name(HostAction action) const override { return window_host_key_name(action); }
   // Shows the machine's state if it changed since the last refresh or the window needs drawing.
   void refresh(std::chrono::steady_clock::time_point now);
   // Takes the window's surface anew after its size changed, and lays the picture out on it.
@@ -68,7 +69,6 @@ class WindowDisplay final : public Display {
   void press_mouse(const SDL_MouseButtonEvent& press);
   // The window system's pointer is hidden while the program's stands for it, and in full screen.
   void show_host_pointer();
-  void toggle_full_screen();
 
   machine::Machine& pc_;
   const DisplayOptions options_;
@@ -77,16 +77,10 @@ class WindowDisplay final : public Display {
   // Drawn on when the window's surface is not 32-bit 0xRRGGBB, then converted.
   SDL_Surface* staging_ = nullptr;
   std::unique_ptr<SpeakerAudio> audio_;
-  HostControls controls_;
+  Presenter presenter_;
   KeyMapping keys_;
   SharpScaler scaler_;
   PictureArea area_;
-  std::unique_ptr<picture::Frame> captured_ = std::make_unique<picture::Frame>();
-  std::unique_ptr<picture::Frame> shown_ = std::make_unique<picture::Frame>();
-  // What the window shows, and the next picture while it is compared with that.
-  std::unique_ptr<picture::RgbPicture> picture_ = std::make_unique<picture::RgbPicture>();
-  FlashGuard flash_guard_;
-  std::unique_ptr<picture::RgbPicture> next_picture_ = std::make_unique<picture::RgbPicture>();
   std::vector<PictureChange> changes_;
   std::vector<SDL_Rect> rectangles_;
   // The whole window, bars and all, is drawn and presented at the next refresh.
@@ -95,9 +89,6 @@ class WindowDisplay final : public Display {
   // before an event comes.
   bool idle_ = false;
   bool host_pointer_shown_ = true;
-  std::unique_ptr<LatencyLog> latency_log_;
-  // The monitor's frames are counted from here.
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 // The size the window opens at: the largest whole multiple of the picture
@@ -112,8 +103,7 @@ void starting_size(int aspect_width, int aspect_height, int& width, int& height)
 }
 
 WindowDisplay::WindowDisplay(machine::Machine& pc, const DisplayOptions& options)
-    : pc_(pc), options_(options), controls_(options), flash_guard_(options.flash_guard) {
-  if (options.latency_log) latency_log_ = std::make_unique<LatencyLog>(options.latency_log);
+    : pc_(pc), options_(options), presenter_(pc, options, *this, TextFrames::as_pictures) {
   // Ctrl+C in the terminal that started the program keeps its usual meaning.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (is_set("SDL_VIDEODRIVER")) {
@@ -147,7 +137,7 @@ WindowDisplay::WindowDisplay(machine::Machine& pc, const DisplayOptions& options
   int aspect_height = options.square_pixels ? 5 : 3;
   int width = 0, height = 0;
   starting_size(aspect_width, aspect_height, width, height);
-  window_ = SDL_CreateWindow(controls_.status().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  window_ = SDL_CreateWindow(presenter_.controls().status().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) {
     std::runtime_error failure = sdl_failure("cannot create a window");
@@ -236,10 +226,10 @@ bool WindowDisplay::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
       return handle_key_down(event.key);
     case SDL_KEYUP:
-      if (std::optional<machine::Keystroke> keystroke = keys_.key_up(event.key.keysym)) type(*keystroke);
+      if (std::optional<machine::Keystroke> keystroke = keys_.key_up(event.key.keysym)) presenter_.type(*keystroke);
       break;
     case SDL_TEXTINPUT:
-      for (machine::Keystroke keystroke : keys_.text(event.text.text)) type(keystroke);
+      for (machine::Keystroke keystroke : keys_.text(event.text.text)) presenter_.type(keystroke);
       break;
     case SDL_MOUSEMOTION:
       move_mouse(event.motion.x, event.motion.y);
@@ -279,89 +269,37 @@ void WindowDisplay::show_host_pointer() {
 
 bool WindowDisplay::handle_key_down(const SDL_KeyboardEvent& press) {
   const SDL_Keysym& key = press.keysym;
-  bool ctrl = (key.mod & KMOD_CTRL) != 0;
-  bool alt = (key.mod & KMOD_ALT) != 0;
-  bool shift = (key.mod & KMOD_SHIFT) != 0;
   std::optional<machine::Keystroke> keystroke = keys_.key_down(key);
-  std::optional<machine::PcKey> pc_key = pc_key_at(key.scancode);
-  std::optional<HostAction> action = pc_key ? window_host_action(*pc_key, ctrl, alt, shift) : std::nullopt;
-  if (action) {
-    keys_.drop_text();
-    return press.repeat || do_host_action(*action);
-  }
-  if (ctrl && key.scancode == SDL_SCANCODE_PAUSE) {
-    // Ctrl-Break: the BIOS sets the break flag instead of buffering a key.
-    pc_.keyboard.press_break();
-    keys_.drop_text();
-  } else if (keystroke) {
-    type(*keystroke);
-  }
-  return true;
-}
-
-bool WindowDisplay::do_host_action(HostAction action) {
-  switch (action) {
-    case HostAction::quit:
-      return false;
-    case HostAction::screenshot:
-      std::fprintf(stderr, "%s\n", write_screenshot(options_.program_name, pc_.video).c_str());
-      return true;
-    case HostAction::record:
-      if (std::string said = options_.recorder->start_or_stop(); !said.empty()) {
-        std::fprintf(stderr, "%s\n", said.c_str());
-      }
-      return true;
-    case HostAction::full_screen:
-      toggle_full_screen();
-      return true;
-    case HostAction::pause:
-    case HostAction::slower:
-    case HostAction::faster:
-    case HostAction::mute:
-    case HostAction::flash_guard:
-      break;
-  }
-  controls_.apply(action);
-  if (audio_) audio_->set_muted(controls_.muted());
-  if (action == HostAction::flash_guard) {
-    // The guard starts afresh from what the window shows.
-    flash_guard_.restart(controls_.flash_guard(), *shown_, std::chrono::steady_clock::now());
-  }
-  SDL_SetWindowTitle(window_, controls_.status().c_str());
-  return true;
+  KeyRoute route = route_key_down(pc_key_at(key.scancode), (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
+                                  (key.mod & KMOD_SHIFT) != 0, keystroke);
+  if (route.drops_text()) keys_.drop_text();
+  return presenter_.take_key(route, press.repeat);
 }
 
 void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
   show_host_pointer();
-  pc_.video.set_frames_scanned(static_cast<uint32_t>(std::chrono::duration<double>(now - started_).count() * refresh_rate));
+  presenter_.count_frames_scanned(now);
   // Asked first: a program that waited before the snapshot has drawn all it will before the next key.
   bool program_waits = pc_.keyboard.reader_waiting();
-  picture::capture_frame(pc_.video, *captured_);
-  if (options_.recorder->recording()) options_.recorder->record(*captured_, now);
-  // A frame the flash guard held back, whole or in part, is offered again.
-  bool changed = *captured_ != *shown_ || flash_guard_.holding();
+  FrameOffer offer = presenter_.offer_frame(now);
   // Text mode's cursor and characters blink as the frames go by, so only mode
   // 13h's picture stays as it is; a recording takes every refresh's frame, and
   // a frame the flash guard holds back is offered again at the next refresh.
-  idle_ = program_waits && !changed && !must_draw_ && !shown_->text() && !options_.recorder->recording();
+  idle_ = program_waits && !offer.offered && !must_draw_ && !presenter_.shown_frame().text() &&
+          !options_.recorder->recording();
   // A frame held back stays on screen; the next refresh offers the newest.
-  if (changed) {
-    changed = flash_guard_.admit(*captured_, now);
-    if (flash_guard_.first_hold()) {
-      std::fprintf(stderr, "%s\n", flash_guard_notice(window_host_key_name(HostAction::flash_guard)).c_str());
-    }
-  }
+  bool changed = offer.admitted;
   if (!changed && !must_draw_) return;
   if (changed) {
-    std::swap(captured_, shown_);
-    picture::to_rgb(*shown_, *next_picture_);
-    flash_guard_.keep_held(*picture_, *next_picture_);
-    find_changes(*picture_, *next_picture_, changes_);
-    std::swap(picture_, next_picture_);
+    presenter_.show_admitted();
+    const picture::RgbPicture& shown = presenter_.picture();
+    const picture::RgbPicture& previous = presenter_.previous_picture();
+    find_changes(previous, shown, changes_);
     // A switch between text mode's picture and mode 13h's.
-    if (picture_->width() != next_picture_->width() || picture_->height() != next_picture_->height()) lay_out();
+    if (shown.width() != previous.width() || shown.height() != previous.height()) lay_out();
   }
-  if (must_draw_) changes_.assign(1, {{0, picture_->height()}, {0, picture_->width()}});
+  const picture::RgbPicture& shown = presenter_.picture();
+  if (must_draw_) changes_.assign(1, {{0, shown.height()}, {0, shown.width()}});
   // What changed is drawn and handed to the window system again, and no more.
   SDL_Surface* target = staging_ ? staging_ : surface_;
   rectangles_.clear();
@@ -371,7 +309,7 @@ void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
     for (const PictureChange& change : changes_) {
       Span rows = scaler_.rows_showing(change.rows);
       Span columns = scaler_.columns_showing(change.columns);
-      scaler_.scale(*picture_, reinterpret_cast<uint32_t*>(pixels), target->pitch / 4, rows);
+      scaler_.scale(shown, reinterpret_cast<uint32_t*>(pixels), target->pitch / 4, rows);
       rectangles_.push_back({area_.left + columns.first, area_.top + rows.first, columns.end - columns.first,
                              rows.end - rows.first});
     }
@@ -386,7 +324,7 @@ void WindowDisplay::refresh(std::chrono::steady_clock::time_point now) {
     }
     SDL_UpdateWindowSurfaceRects(window_, rectangles_.data(), static_cast<int>(rectangles_.size()));
   }
-  if (changed && latency_log_) latency_log_->changed_picture_presented();
+  if (changed) presenter_.changed_picture_presented();
   must_draw_ = false;
 }
 
@@ -402,9 +340,10 @@ void WindowDisplay::lay_out() {
   SDL_FillRect(target, nullptr, 0);
   // Either picture fills a VGA monitor's 4:3; square pixels keep the picture's own shape.
   bool square = options_.square_pixels;
-  area_ = fit_picture(surface_->w, surface_->h, square ? picture_->width() : 4, square ? picture_->height() : 3);
-  scaler_.set_size(picture_->width(), picture_->height(), area_.width, area_.height);
-  flash_guard_.set_shown_size(area_.width, area_.height);
+  const picture::RgbPicture& shown = presenter_.picture();
+  area_ = fit_picture(surface_->w, surface_->h, square ? shown.width() : 4, square ? shown.height() : 3);
+  scaler_.set_size(shown.width(), shown.height(), area_.width, area_.height);
+  presenter_.flash_guard().set_shown_size(area_.width, area_.height);
   must_draw_ = true;
 }
 
