@@ -16,6 +16,7 @@
 #include "display/picture_changes.h"
 #include "display/presenter.h"
 #include "display/sharp_scaler.h"
+#include "machine/machine.h"
 
 namespace {
 

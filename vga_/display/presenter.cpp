@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "machine/machine.h"
+
 namespace display {
 
 Presenter::Presenter(machine::Machine& pc, const DisplayOptions& options, Screen& screen, TextFrames text_frames)
