@@ -40,7 +40,9 @@ TEST_F(Window, ShowsTheStartAndAMoveAsTheHeadlessRunDoes) {
   ASSERT_EQ(headless.status, 0) << headless.error_output;
   Dump start = read_dump(start_dump), moved = read_dump(moved_dump);
 
-  WindowRun run("picshow");
+  // The guard off: it would hold the bursts' flashing pixels at older colours,
+  // so that no grab shows one frame's indices whole (its own tests are below).
+  WindowRun run("picshow", {{"VGA_FLASH_GUARD", "off"}});
   ASSERT_TRUE(run.wait_for_window());
   EXPECT_EQ(run.wait_until_shown([&](const Image& grab) {
     return picture_mismatch(grab, start, false, Palette::the_dumps);
