@@ -326,6 +326,35 @@ TEST(DosCc, NamesWhatItTakesForAnOptionItDoesNot) {
   EXPECT_EQ(build.errors, "dos-cc: unknown option -ml; it takes -o, -c, -I, -D, -U, -O, -g, -W, -w, -l and -L\n");
 }
 
+// An output named as one of its inputs, most often -o and the source swapped,
+// would be written over the source.
+TEST(DosCc, RefusesToWriteOverAnInput) {
+  std::string folder = test_folder("over");
+  const std::string source = "void main(void) {}\n";
+  std::filesystem::create_symlink("GAME.C", folder + "/LINK.C");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-o", "GAME.C", "GAME.C"}, "dos-cc: -o GAME.C names the input GAME.C; the output needs a file of its own\n"},
+      {{"-c", "-oGAME.C", "GAME.C"}, "dos-cc: -o GAME.C names the input GAME.C; the output needs a file of its own\n"},
+      {{"-o", "./OTHER.C", "GAME.C", "OTHER.C"},
+       "dos-cc: -o ./OTHER.C names the input OTHER.C; the output needs a file of its own\n"},
+      {{"-o", "LINK.C", "GAME.C"}, "dos-cc: -o LINK.C names the input GAME.C; the output needs a file of its own\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    write_file(folder + "/GAME.C", source);
+    write_file(folder + "/OTHER.C", "int other;\n");
+    CommandRun build = run_in(folder, dos_cc, c.arguments);
+    EXPECT_EQ(build.status, 2);
+    EXPECT_EQ(build.errors, c.error);
+    EXPECT_EQ(file_contents(folder + "/GAME.C"), source);
+    EXPECT_EQ(file_contents(folder + "/OTHER.C"), "int other;\n");
+  }
+}
+
 TEST(DosCc, AnswersHelpWithItsUsage) {
   std::string folder = test_folder("help");
   for (const char* option : {"--help", "-h"}) {

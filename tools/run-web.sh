@@ -14,9 +14,12 @@ fi
 
 program=${1:-picshow}
 port=${2:-8086}
+usage="usage: tools/run-web.sh picshow|facepair|effects [PORT]"
 case "$program" in
   picshow | facepair | effects) ;;
-  *) echo "usage: tools/run-web.sh picshow|facepair|effects [PORT]" >&2; exit 2 ;;
+  # Installed, without the tools' functions that answer it in a checkout.
+  -h | --help) echo "$usage"; exit 0 ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
 # Checked before the build, as the server would only after it.
 [[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -le 65535 ] ||

@@ -1,6 +1,6 @@
-// The web build installed (cmake --install) into a prefix of its own: its
-// runner serves the pages from there, started from another folder, and a
-// program runs to its end in them.
+// The web build installed (cmake --install) into a prefix of its own, with a
+// space in its path: its runner answers --help and serves the pages from
+// there, started from another folder, and a program runs to its end in them.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
@@ -15,9 +15,13 @@ before(async () => { session = await startBrowser(); });
 after(async () => { await session?.close(); });
 
 test('the installed runner serves the pages from any folder', { timeout: 120000 }, async () => {
-  const prefix = scratchFolder('installed');
+  const prefix = scratchFolder('installed prefix');
   const install = spawnSync('cmake', ['--install', dirname(webBin), '--prefix', prefix], { encoding: 'utf8' });
   assert.equal(install.status, 0, install.stderr);
+
+  const help = spawnSync(join(prefix, 'bin', 'vga-run-web'), ['--help'], { encoding: 'utf8' });
+  assert.equal(help.status, 0, help.stderr);
+  assert.match(help.stdout, /picshow\|facepair\|effects \[PORT\]/);
 
   const elsewhere = scratchFolder('elsewhere');
   const runner = spawn(join(prefix, 'bin', 'vga-run-web'), ['facepair', '0'], { cwd: elsewhere });

@@ -3,6 +3,7 @@
 // named by VGA_KEYS_URL, and runs as it does natively from VGA_KEYS.
 import assert from 'node:assert/strict';
 import { rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { openProgram, readPageFile, runNative, startBrowser, waitForEnd, webBin } from './support.mjs';
@@ -54,6 +55,8 @@ const refusals = [
     line: 'VGA_KEYS_URL: a key script is given in the address too; give it one way' },
   { name: 'an option with a script as well', settings: { VGA_KEYS_URL: 'no-such.keys', '--keys': 'esc' },
     line: 'VGA_KEYS_URL: a key script is given in the address too; give it one way' },
+  { name: 'an address that is none', settings: { VGA_KEYS_URL: 'http://[' },
+    line: "VGA_KEYS_URL: 'http://[' is not a file on this page's server" },
 ];
 for (const { name, settings, line } of refusals) {
   test(`VGA_KEYS_URL with ${name} is one line and status 2`, { timeout: 60000 }, async () => {
@@ -66,3 +69,26 @@ for (const { name, settings, line } of refusals) {
     }
   });
 }
+
+// A link to the page may name a script on any site; the page fetches only from
+// its own server, even from one that lets every site fetch its files.
+test('VGA_KEYS_URL on another server is not fetched, one line and status 2', { timeout: 60000 }, async () => {
+  let requests = 0;
+  const other = createServer((request, response) => {
+    ++requests;
+    response.writeHead(200, { 'Access-Control-Allow-Origin': '*', 'Cross-Origin-Resource-Policy': 'cross-origin' })
+      .end('esc x');
+  });
+  await new Promise(listening => other.listen(0, '127.0.0.1', listening));
+  const elsewhere = `http://127.0.0.1:${other.address().port}/moves.keys`;
+  const page = await openProgram(session, 'picshow', { VGA_DISPLAY: 'none', VGA_KEYS_URL: elsewhere });
+  try {
+    assert.deepEqual(await waitForEnd(page), { status: '2', statusLine: 'picshow ended with status 2.',
+                                               messages: `VGA_KEYS_URL: '${elsewhere}' is not a file on this page's server` });
+    assert.equal(requests, 0);
+  } finally {
+    await page.close();
+    other.closeAllConnections();
+    await new Promise(closed => other.close(closed));
+  }
+});

@@ -292,12 +292,25 @@
     end(2, `${program} ended with status 2.`);
   }
 
+  // The script is a file on the page's own server: a link to the page cannot
+  // make it fetch from another site, nor an address that is none hang it.
+  function onThisServer(address) {
+    try {
+      const found = new URL(address, location.href);
+      return found.origin === location.origin ? found : null;
+    } catch {
+      return null;
+    }
+  }
+  const keysLocation = keysUrl === undefined ? null : onThisServer(keysUrl);
   if (keysUrl === undefined) {
     load();
   } else if (settings.some(([name]) => name === 'VGA_KEYS') || options.some(option => /^--keys(=|$)/.test(option))) {
     refuse(`${keysUrlName}: a key script is given in the address too; give it one way`);
+  } else if (!keysLocation) {
+    refuse(`${keysUrlName}: '${keysUrl}' is not a file on this page's server`);
   } else {
-    fetch(new URL(keysUrl, location.href))
+    fetch(keysLocation)
       .then(response => {
         if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
         return response.text();
