@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/include/vga_dos/files.h"
@@ -215,8 +216,9 @@ struct FoundEntry {
   long size;
 };
 
-// Each search's entries still to give, by its number, which the reserved bytes carry.
-std::vector<std::vector<FoundEntry>> searches;
+// Each search's entries still to give, by the block that holds it: as DOS kept
+// a search in the program's block, a new search in a block ends the one before.
+std::unordered_map<const void*, std::vector<FoundEntry>> searches;
 
 FoundEntry found_entry(const std::string& form, const std::string& path, const struct stat& status) {
   std::string name = form.substr(0, form.find_last_not_of(' ', 7) + 1);
@@ -234,8 +236,9 @@ FoundEntry found_entry(const std::string& form, const std::string& path, const s
   return {name, attributes, time, date, folder ? 0L : static_cast<long>(status.st_size)};
 }
 
-// Starts a search: its number, or DOS's error code as a negative number.
-int start_search(const char* name, unsigned attributes) {
+// Starts a search in the block: 0, or DOS's error code as a negative number.
+int start_search(const void* block, const char* name, unsigned attributes) {
+  searches.erase(block);
   std::string_view text = name;
   size_t last = text.find_last_of("\\/");
   if (last == std::string_view::npos && text.size() >= 2 && text[1] == ':') last = 1;
@@ -258,26 +261,19 @@ int start_search(const char* name, unsigned attributes) {
   if (found.empty()) return -18;
   // By their DOS names, given from the back.
   std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.name > b.name; });
-  searches.push_back(std::move(found));
-  return static_cast<int>(searches.size() - 1);
+  searches[block] = std::move(found);
+  return 0;
 }
 
-// The search's next entry, or none once it has given them all.
-std::optional<FoundEntry> next_entry(int search) {
-  if (search < 0 || static_cast<size_t>(search) >= searches.size() || searches[search].empty()) return std::nullopt;
-  FoundEntry entry = std::move(searches[search].back());
-  searches[search].pop_back();
-  if (searches[search].empty()) searches[search].shrink_to_fit();
+// The block's search's next entry, or none once it has given them all.
+std::optional<FoundEntry> next_entry(const void* block) {
+  auto search = searches.find(block);
+  if (search == searches.end()) return std::nullopt;
+  FoundEntry entry = std::move(search->second.back());
+  search->second.pop_back();
+  if (search->second.empty()) searches.erase(search);
   return entry;
 }
-
-int search_in(const char* reserved) {
-  int search = -1;
-  std::memcpy(&search, reserved, sizeof search);
-  return search;
-}
-
-void keep_search(char (&reserved)[21], int search) { std::memcpy(reserved, &search, sizeof search); }
 
 void fill(ffblk& found, const FoundEntry& entry) {
   found.ff_attrib = static_cast<char>(entry.attributes);
@@ -332,13 +328,12 @@ WEAK int dos_rmdir(const char* name) { return rmdir(dos::host_path(name).c_str()
 WEAK int dos_chdir(const char* name) { return chdir(dos::host_path(name).c_str()); }
 
 WEAK int findfirst(const char* name, struct ffblk* found, int attrib) {
-  int search = start_search(name, static_cast<unsigned>(attrib));
-  keep_search(found->ff_reserved, search);
+  start_search(found, name, static_cast<unsigned>(attrib));
   return findnext(found);
 }
 
 WEAK int findnext(struct ffblk* found) {
-  std::optional<FoundEntry> entry = next_entry(search_in(found->ff_reserved));
+  std::optional<FoundEntry> entry = next_entry(found);
   if (!entry) {
     errno = ENOENT;
     return -1;
@@ -348,17 +343,16 @@ WEAK int findnext(struct ffblk* found) {
 }
 
 WEAK unsigned _dos_findfirst(const char* name, unsigned attrib, struct find_t* found) {
-  int search = start_search(name, attrib);
-  keep_search(found->reserved, search);
-  if (search < 0) {
+  int error = start_search(found, name, attrib);
+  if (error < 0) {
     errno = ENOENT;
-    return static_cast<unsigned>(-search);
+    return static_cast<unsigned>(-error);
   }
   return _dos_findnext(found);
 }
 
 WEAK unsigned _dos_findnext(struct find_t* found) {
-  std::optional<FoundEntry> entry = next_entry(search_in(found->reserved));
+  std::optional<FoundEntry> entry = next_entry(found);
   if (!entry) {
     errno = ENOENT;
     return 18;
@@ -368,8 +362,7 @@ WEAK unsigned _dos_findnext(struct find_t* found) {
 }
 
 WEAK unsigned _dos_findclose(struct find_t* found) {
-  int search = search_in(found->reserved);
-  if (search >= 0 && static_cast<size_t>(search) < searches.size()) searches[search] = {};
+  searches.erase(found);
   return 0;
 }
 
