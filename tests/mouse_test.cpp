@@ -18,7 +18,7 @@
 #include "machine/machine.h"
 #include "machine/memory.h"
 #include "picture/frame.h"
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 #include "support/interrupt_call.h"
 #include "support/program_run.h"
 

@@ -19,7 +19,8 @@ allowed_for() {
     display/sound) echo "machine display/sound" ;;
     display/window | display/terminal) echo "machine picture display display/sound $1" ;;
     display/web) echo "machine picture display display/web" ;;
-    platform) echo "machine picture dos display display/sound display/window display/terminal display/web platform" ;;
+    settings) echo "machine picture dos settings" ;;
+    platform) echo "machine picture dos settings display display/sound display/window display/terminal display/web platform" ;;
     .) echo "machine dos" ;;
     *) echo "" ;;
   esac

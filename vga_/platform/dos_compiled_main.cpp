@@ -10,7 +10,7 @@
 #include "dos/services.h"
 #include "dos/standard_streams.h"
 #include "platform/process.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 #include "platform/startup.h"
 
 // The program's main, however it was declared, called with the command line.
