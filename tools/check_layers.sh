@@ -12,15 +12,16 @@ allowed_for() {
   case "$1" in
     machine) echo "machine" ;;
     picture) echo "machine picture" ;;
-    dos) echo "machine dos dos/include/vga_dos" ;;
+    dos) echo "machine dos dos_compilers/include/vga_dos" ;;
+    dos_compilers) echo "machine dos dos_compilers dos_compilers/include/vga_dos" ;;
     # The DOS compilers' headers, for programs built by tools/dos-cc: their own only.
-    dos/include) echo "vga_dos" ;;
+    dos_compilers/include) echo "vga_dos" ;;
     display) echo "machine picture display" ;;
     display/sound) echo "machine display/sound" ;;
     display/window | display/terminal) echo "machine picture display display/sound $1" ;;
     display/web) echo "machine picture display display/web" ;;
     settings) echo "machine picture dos settings" ;;
-    platform) echo "machine picture dos settings display display/sound display/window display/terminal display/web platform" ;;
+    platform) echo "machine picture dos dos_compilers settings display display/sound display/window display/terminal display/web platform" ;;
     .) echo "machine dos" ;;
     *) echo "" ;;
   esac

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/compiled_code.h"
+#include "dos_compilers/compiled_code.h"
 #include "dos/power_on.h"
 #include "dos/services.h"
 #include "dos/standard_streams.h"
