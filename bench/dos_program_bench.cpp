@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "dos/include/vga_dos/builtins.h"
-#include "dos/include/conio.h"
-#include "dos/include/dos.h"
-#include "dos/compiled_code.h"
+#include "dos_compilers/include/vga_dos/builtins.h"
+#include "dos_compilers/include/conio.h"
+#include "dos_compilers/include/dos.h"
+#include "dos_compilers/compiled_code.h"
 #include "machine/address_space.h"
 #include "machine/processor.h"
 

@@ -6,7 +6,7 @@
 #include "dos/host.h"
 #include "dos/services.h"
 #include "machine/machine.h"
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 #include "support/program_run.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "dos/file_names.h"
+#include "dos_compilers/file_names.h"
 #include "support/program_run.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "machine/processor.h"
 #include "picture/frame.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 #include "support/gif_reading.h"
 #include "support/launch.h"
 #include "support/output_files.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "display/host_controls.h"
-#include "platform/key_script.h"
-#include "platform/settings.h"
+#include "settings/key_script.h"
+#include "settings/settings.h"
 #include "support/program_run.h"
 
 using machine::KeyPress;

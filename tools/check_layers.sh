@@ -7,22 +7,10 @@ set -euo pipefail
 answer_help "$@"
 cd "${1:-$(dirname "$0")/../vga_}"
 
-# What each folder may include, besides the language's and the system's headers.
+# What each folder may include, besides the language's and the system's headers:
+# itself and the folders layers.txt names for it (its row without the library).
 allowed_for() {
-  case "$1" in
-    machine) echo "machine" ;;
-    picture) echo "machine picture" ;;
-    dos) echo "machine dos dos/include/vga_dos" ;;
-    # The DOS compilers' headers, for programs built by tools/dos-cc: their own only.
-    dos/include) echo "vga_dos" ;;
-    display) echo "machine picture display" ;;
-    display/sound) echo "machine display/sound" ;;
-    display/window | display/terminal) echo "machine picture display display/sound $1" ;;
-    display/web) echo "machine picture display display/web" ;;
-    platform) echo "machine picture dos display display/sound display/window display/terminal display/web platform" ;;
-    .) echo "machine dos" ;;
-    *) echo "" ;;
-  esac
+  awk -v folder="$1" '!/^#/ && $1 == folder { $2 = ""; print }' layers.txt
 }
 
 status=0

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_script.h"
-#include "platform/settings.h"
+#include "settings/key_script.h"
+#include "settings/settings.h"
 #include "setting_message.h"
 
 namespace {

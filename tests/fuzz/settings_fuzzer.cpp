@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/settings.h"
+#include "settings/settings.h"
 #include "setting_message.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // timer's handlers, the mouse's, keeping the set pace, a pause, a new speed).
 // The fast path is that one comparison. The look is a call the optimiser
 // cannot see into, so a loop that waits on memory reads it at every turn.
-// The names are those vga_/dos/compiled_code.h defines.
+// The names are those vga_/dos_compilers/compiled_code.h defines.
 
 #include <llvm/ADT/SmallPtrSet.h>
 #include <llvm/ADT/SmallVector.h>

@@ -6,7 +6,7 @@
 
 #include "dos/far_memory.h"
 #include "dos/host.h"
-#include "dos/include/vga_dos/registers.h"
+#include "dos_compilers/include/vga_dos/registers.h"
 #include "dos/interrupts.h"
 #include "dos/timer_interrupts.h"
 #include "machine/machine.h"

@@ -81,7 +81,7 @@ struct ProcessorClock {
   bool every_write_looks = false;
 };
 
-// Named plainly for the code that tools/dos-cc's pass adds to a program (dos/compiled_code.h).
+// Named plainly for the code that tools/dos-cc's pass adds to a program (dos_compilers/compiled_code.h).
 inline ProcessorClock processor_clock asm("vga_processor_clock");
 
 // The most cycles a write counts: a DAC register set's.

@@ -8,7 +8,7 @@
 #include "display/terminal/terminal_display.h"
 #include "display/window/window_display.h"
 #endif
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace platform {
 namespace {

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/compiled_code.h"
+#include "dos_compilers/compiled_code.h"
 #include "dos/power_on.h"
 #include "dos/services.h"
 #include "dos/standard_streams.h"
 #include "platform/process.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 #include "platform/startup.h"
 
 // The program's main, however it was declared, called with the command line.

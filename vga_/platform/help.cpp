@@ -7,9 +7,9 @@
 #include "display/display.h"
 #include "display/host_controls.h"
 #include "dos/host.h"
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 #include "platform/process.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace platform {
 namespace {

@@ -16,7 +16,7 @@
 #include "machine/processor.h"
 #include "platform/crash_report.h"
 #include "platform/recording.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 #include "platform/trace.h"
 
 namespace platform {

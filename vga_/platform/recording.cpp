@@ -13,7 +13,7 @@
 #include "machine/machine.h"
 #include "machine/processor.h"
 #include "platform/process.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include "display/display.h"
 #include "picture/frame.h"
 #include "picture/gif_recorder.h"
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 
 namespace platform {
 

@@ -21,11 +21,11 @@
 #include "platform/crash_report.h"
 #include "platform/displays.h"
 #include "platform/help.h"
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 #include "platform/outputs.h"
 #include "platform/process.h"
 #include "platform/recording.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 #include "platform/trace.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace platform {
 namespace {

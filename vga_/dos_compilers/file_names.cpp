@@ -4,7 +4,7 @@
 // library. Each definition is weak, so that a program's own function of the
 // same name is used instead.
 
-#include "dos/file_names.h"
+#include "dos_compilers/file_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dos/include/vga_dos/files.h"
+#include "dos_compilers/include/vga_dos/files.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/compiled_code.h"
+#include "dos_compilers/compiled_code.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The C library of the DOS compilers of the time, for programs written for
-// them: what their headers (dos/include/) declare, with C linkage, on the
+// them: what their headers (dos_compilers/include/) declare, with C linkage, on the
 // platform's services. Each definition is weak, as each function of those
 // libraries was a module of its own: a program that defines a function of the
 // same name uses its own.
@@ -14,13 +14,13 @@
 #include "dos/bios_data_area.h"
 #include "dos/clocks.h"
 #include "dos/far_memory.h"
-#include "dos/include/vga_dos/console.h"
-#include "dos/include/vga_dos/far_heap.h"
-#include "dos/include/vga_dos/far_memory.h"
-#include "dos/include/vga_dos/interrupts.h"
-#include "dos/include/vga_dos/ports.h"
-#include "dos/include/vga_dos/registers.h"
-#include "dos/include/vga_dos/timing.h"
+#include "dos_compilers/include/vga_dos/console.h"
+#include "dos_compilers/include/vga_dos/far_heap.h"
+#include "dos_compilers/include/vga_dos/far_memory.h"
+#include "dos_compilers/include/vga_dos/interrupts.h"
+#include "dos_compilers/include/vga_dos/ports.h"
+#include "dos_compilers/include/vga_dos/registers.h"
+#include "dos_compilers/include/vga_dos/timing.h"
 #include "dos/host.h"
 #include "dos/interrupts.h"
 #include "dos/low_memory.h"
@@ -34,7 +34,7 @@
 #include "machine/processor.h"
 
 // The compilers' stdlib.h, time.h and bios.h, whose C library's names their
-// headers give these names (see dos/include/stdlib.h and time.h).
+// headers give these names (see dos_compilers/include/stdlib.h and time.h).
 extern "C" {
 union REGS dos_pseudo_registers;
 struct SREGS dos_pseudo_segments;

@@ -1,4 +1,4 @@
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 
 #include <cctype>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include "machine/machine.h"
 #include "picture/dump.h"
 #include "picture/shot.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_script.h"
+#include "settings/key_script.h"
 
 namespace platform {
 
