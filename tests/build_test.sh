@@ -6,13 +6,6 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 . "$checkout/tests/support/copy_checkout.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vga-build-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 check_presets() {
   # The project's presets over a project whose one target shows the flags its make was given.

@@ -7,13 +7,6 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 . "$checkout/tests/support/copy_checkout.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vga-layers-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 check_includes() {
   # source in vga_/, the header it is made to include, and whether the check passes.

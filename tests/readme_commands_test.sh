@@ -59,12 +59,6 @@ help|tools/measure_pace.sh [speed]
 END
 )
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
 # The pages' commands: each line of their sh blocks without its comment, and
 # each span in backquotes (joined across lines) that calls a tool with arguments.
 readme_commands() {
@@ -83,8 +77,6 @@ while IFS= read -r command; do
 done <<<"$listed"
 
 # A copy of the checkout as it stands, without its builds, found at ~/checkout.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vga-readme-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
 copy=$scratch/home/checkout
 mkdir -p "$scratch/fire" "$scratch/stand-ins"
 copy_checkout "$checkout" "$copy"
