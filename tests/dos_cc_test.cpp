@@ -369,6 +369,15 @@ TEST(DosCc, AnswersHelpWithItsUsage) {
   }
 }
 
+TEST(DosCc, GivenNoFileGivesTheUsageOfItsHelp) {
+  std::string folder = test_folder("no_file");
+  CommandRun help = run_in(folder, dos_cc, {"--help"});
+  std::string usage = help.output.substr(0, help.output.find('\n') + 1);
+  CommandRun build = run_in(folder, dos_cc, {"-O2"});
+  EXPECT_EQ(build.status, 2);
+  EXPECT_EQ(build.errors, "dos-cc: no file to build; " + usage);
+}
+
 // A fresh clone of this checkout, whose tools/dos-cc has built nothing yet.
 std::string fresh_clone(const std::string& name) {
   std::string folder = test_folder(name);

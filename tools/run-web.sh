@@ -6,24 +6,29 @@
 #   http://127.0.0.1:8086/effects.html?VGA_CPU=386
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
-# In a checkout the tools' functions are beside this; installed, only the pages are.
+# In a checkout the tools' functions are beside this; installed, only the pages are,
+# and the user calls it by its installed name.
+name=tools/run-web.sh
+usage() { echo "usage: $name picshow|facepair|effects [PORT]"; }
 if [ -f tools/packages.sh ]; then
   . tools/packages.sh
   answer_help "$@"
+else
+  name=vga-run-web
+  case "${1:-}" in
+    -h | --help) usage; exit 0 ;;
+  esac
 fi
 
 program=${1:-picshow}
 port=${2:-8086}
-usage="usage: tools/run-web.sh picshow|facepair|effects [PORT]"
 case "$program" in
   picshow | facepair | effects) ;;
-  # Installed, without the tools' functions that answer it in a checkout.
-  -h | --help) echo "$usage"; exit 0 ;;
-  *) echo "$usage" >&2; exit 2 ;;
+  *) usage >&2; exit 2 ;;
 esac
 # Checked before the build, as the server would only after it.
 [[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -le 65535 ] ||
-  { echo "tools/run-web.sh: not a port number (0 to 65535): $port" >&2; exit 2; }
+  { echo "$name: not a port number (0 to 65535): $port" >&2; exit 2; }
 # Installed (cmake --install of the web build): the pages are there, built.
 if [ -d share/vga_programs/web ]; then
   exec node share/vga_programs/web_server.mjs share/vga_programs/web "$port" "$program.html"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the programs and runs one in the folder it is called from, so that
-# relative paths and screenshots land there:
+# Builds one program (picshow when none is named) and runs it in the folder it
+# is called from, so that relative paths and screenshots land there:
 #   tools/run.sh picshow|facepair|effects [OPTION]...
+# The whole build, which cmake --install needs, is cmake --build --preset default.
 # The options and the VGA_ settings of the environment pass through to the
 # program (see the README, or the program's --help).
 set -euo pipefail

@@ -1,6 +1,7 @@
 // The web build installed (cmake --install) into a prefix of its own, with a
-// space in its path: its runner answers --help and serves the pages from
-// there, started from another folder, and a program runs to its end in them.
+// space in its path: its runner serves the pages from there, started from
+// another folder, and a program runs to its end in them; its usage and messages
+// give the name it is installed as.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
@@ -14,17 +15,26 @@ let session;
 before(async () => { session = await startBrowser(); });
 after(async () => { await session?.close(); });
 
-test('the installed runner serves the pages from any folder', { timeout: 120000 }, async () => {
+test('the installed runner serves the pages from any folder, and names itself', { timeout: 120000 }, async () => {
   const prefix = scratchFolder('installed prefix');
   const install = spawnSync('cmake', ['--install', dirname(webBin), '--prefix', prefix], { encoding: 'utf8' });
   assert.equal(install.status, 0, install.stderr);
 
-  const help = spawnSync(join(prefix, 'bin', 'vga-run-web'), ['--help'], { encoding: 'utf8' });
-  assert.equal(help.status, 0, help.stderr);
-  assert.match(help.stdout, /picshow\|facepair\|effects \[PORT\]/);
-
   const elsewhere = scratchFolder('elsewhere');
-  const runner = spawn(join(prefix, 'bin', 'vga-run-web'), ['facepair', '0'], { cwd: elsewhere });
+  const installedRunner = join(prefix, 'bin', 'vga-run-web');
+  const usage = 'usage: vga-run-web picshow|facepair|effects [PORT]\n';
+  const answers = [
+    { args: ['--help'], expected: { status: 0, stdout: usage, stderr: '' } },
+    { args: ['pictures'], expected: { status: 2, stdout: '', stderr: usage } },
+    { args: ['picshow', '80x'],
+      expected: { status: 2, stdout: '', stderr: 'vga-run-web: not a port number (0 to 65535): 80x\n' } },
+  ];
+  for (const { args, expected } of answers) {
+    const run = spawnSync(installedRunner, args, { cwd: elsewhere, encoding: 'utf8', timeout: 10000 });
+    assert.deepEqual({ status: run.status, stdout: run.stdout, stderr: run.stderr }, expected, args.join(' '));
+  }
+
+  const runner = spawn(installedRunner, ['facepair', '0'], { cwd: elsewhere });
   try {
     const [address] = await once(createInterface({ input: runner.stdout }), 'line');
     assert.match(address, /^http:\/\/127\.0\.0\.1:\d+\/facepair\.html$/);

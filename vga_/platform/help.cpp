@@ -92,7 +92,7 @@ std::string help_text(std::string_view program) {
   std::string name(program);
   std::string text = "Usage: " + name + " [OPTION]...\n" + name +
                      " on an emulated VGA PC: in a window, in a terminal, or headless.\n"
-                     "Other arguments are the program's, which it ignores.\n"
+                     "Other arguments are the program's; picshow, facepair and effects ignore them.\n"
                      "Each option may also start with --vga- (--vga-cpu=386, --vga-help): a program\n"
                      "built by tools/dos-cc takes only that form and keeps its other arguments.\n\n"
                      "Settings, as options or as environment variables (an option wins):\n";
