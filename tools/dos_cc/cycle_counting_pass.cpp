@@ -30,6 +30,8 @@
 #include <llvm/Transforms/Scalar/SimplifyCFG.h>
 #include <llvm/Transforms/Utils/BasicBlockUtils.h>
 #include <llvm/Transforms/Utils/Cloning.h>
+#include <llvm/Transforms/Utils/LCSSA.h>
+#include <llvm/Transforms/Utils/LoopSimplify.h>
 #include <llvm/Transforms/Utils/ScalarEvolutionExpander.h>
 
 #include "cycle_costs.h"
@@ -559,6 +561,9 @@ extern "C" LLVM_ATTRIBUTE_WEAK PassPluginLibraryInfo llvmGetPassPluginInfo() {
             builder.registerPipelineStartEPCallback(
                 [](ModulePassManager& passes, OptimizationLevel) { passes.addPass(CycleCountingPass()); });
             builder.registerVectorizerStartEPCallback([](FunctionPassManager& passes, OptimizationLevel) {
+              // Each loop with a preheader and exits of its own, its values used past it through their PHIs.
+              passes.addPass(LoopSimplifyPass());
+              passes.addPass(LCSSAPass());
               passes.addPass(CountedLoopPass());
               passes.addPass(SimplifyCFGPass());
             });
