@@ -68,6 +68,7 @@ CommandRun run_in(const std::string& folder, const std::string& program, const s
 }
 
 const std::string dos_cc = std::string(SOURCE_DIR) + "/tools/dos-cc";
+const std::vector<std::string> optimisation_levels = {"-O0", "-O1", "-O2", "-O3", "-Os"};
 
 TEST(DosCc, BuildsAProgramWithDosNamesAndLineEndsFromItsOwnFolder) {
   std::string folder = test_folder("game");
@@ -308,13 +309,73 @@ TEST(DosCc, KeepsATickWaitThroughPlainPointersReadingAtEachTurnAtEveryOptimisati
                                           "    printf(\"%u %lu\\n\", *seen, *clock - start);\n"
                                           "    return 0;\n"
                                           "}\n"));
-  for (const std::string level : {"-O0", "-O1", "-O2", "-O3", "-Os"}) {
+  for (const std::string& level : optimisation_levels) {
     SCOPED_TRACE(level);
     CommandRun build = run_in(folder, dos_cc, {level, "-o", "WAIT", "WAIT.C"});
     ASSERT_EQ(build.status, 0) << build.errors;
     CommandRun wait = run_in(folder, folder + "/WAIT", {}, {{"VGA_DISPLAY", "none"}, {"VGA_CPU", "386"}});
     EXPECT_EQ(wait.status, 0) << wait.errors;
     EXPECT_EQ(wait.output, "27 9\n");
+  }
+}
+
+TEST(DosCc, ChargesALoopItCanCountAsManyCyclesAtEveryOptimisationLevel) {
+  std::string folder = test_folder("counted");
+  // Loops that run a count known at their entry, calling nothing: over the
+  // program's own array, into the video window through a pointer it is given
+  // for a count it is given, reading the BIOS's tick count (whose reads trap,
+  // and so stay counted at each turn: each waits for the next tick, as a poll),
+  // and one too long to charge at once.
+  write_file(folder + "/COUNTED.C", dos_text("#include <stdio.h>\n"
+                                             "#include <stdlib.h>\n"
+                                             "unsigned char table[4000];\n"
+                                             "void smooth(unsigned char far *screen, int width, int y)\n"
+                                             "{\n"
+                                             "    int x;\n"
+                                             "    for (x = 1; x < width - 1; x++)\n"
+                                             "        screen[y * 320 + x] =\n"
+                                             "            (screen[(y + 1) * 320 + x - 1] + screen[(y + 1) * 320 + x + 1]) >> 1;\n"
+                                             "}\n"
+                                             "int main(int argc, char *argv[])\n"
+                                             "{\n"
+                                             "    unsigned char far *screen = (unsigned char far *)0xA0000000L;\n"
+                                             "    unsigned int far *ticks = (unsigned int far *)0x0040006CL;\n"
+                                             "    unsigned long sum = 0;\n"
+                                             "    int width = argc > 1 ? atoi(argv[1]) : 320;\n"
+                                             "    unsigned int start = *ticks;\n"
+                                             "    int i, y;\n"
+                                             "    for (i = 0; i < 4000; i++)\n"
+                                             "        table[i] = (unsigned char)(i * 7);\n"
+                                             "    for (i = 0; i < 320; i++)\n"
+                                             "        screen[199 * 320 + i] = table[i];\n"
+                                             "    for (y = 198; y >= 100; y--)\n"
+                                             "        smooth(screen, width, y);\n"
+                                             "    for (i = 0; i < width / 16; i++)\n"
+                                             "        sum += *ticks - start;\n"
+                                             "    for (i = 0; i < 30000; i++)\n"
+                                             "        sum += table[i % 4000];\n"
+                                             "    for (i = 0; i < 320; i++)\n"
+                                             "        sum += screen[100 * 320 + i];\n"
+                                             "    printf(\"%lu\\n\", sum);\n"
+                                             "    return 0;\n"
+                                             "}\n"));
+  std::string unoptimised_output;
+  std::string unoptimised_trace;
+  for (const std::string& level : optimisation_levels) {
+    SCOPED_TRACE(level);
+    CommandRun build = run_in(folder, dos_cc, {level, "-o", "COUNTED", "COUNTED.C"});
+    ASSERT_EQ(build.status, 0) << build.errors;
+    std::string trace = folder + "/counted" + level + ".trace";
+    CommandRun run = run_in(folder, folder + "/COUNTED", {},
+                            {{"VGA_DISPLAY", "none"}, {"VGA_CPU", "386"}, {"VGA_TRACE", trace}});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    if (level == "-O0") {
+      unoptimised_output = run.output;
+      unoptimised_trace = file_contents(trace);
+      EXPECT_NE(unoptimised_trace.find("\ncycles "), std::string::npos) << unoptimised_trace;
+    }
+    EXPECT_EQ(run.output, unoptimised_output);
+    EXPECT_EQ(file_contents(trace), unoptimised_trace);
   }
 }
 

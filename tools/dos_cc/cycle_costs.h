@@ -7,7 +7,10 @@
 // those of the code a compiler of the time made, taken from the program as
 // clang first writes it, before any optimisation: every variable lives in the
 // frame, as [BP+n], and every use of one is a load or a store. So the cost of
-// a program does not depend on the -O level it is built at.
+// a program does not depend on the -O level it is built at. Above -O0, a loop
+// that the optimiser can count and that calls nothing is charged those same
+// cycles at once at its entry, its turns times a turn's (the pass's
+// CountedLoops), so that it can be vectorised; the count after it is the same.
 //
 // The processor is of the class the platform's own costs are given for
 // (machine/processor.h): 16-bit code on a 386, instruction times from its

@@ -6,11 +6,18 @@
 // timer's handlers, the mouse's, keeping the set pace, a pause, a new speed).
 // The fast path is that one comparison. The look is a call the optimiser
 // cannot see into, so a loop that waits on memory reads it at every turn.
+// A loop that runs a count known at its entry and calls nothing is charged
+// its whole cost there instead (CountedLoops), once the optimiser has made it
+// countable, and then runs without the adds and looks that keep it scalar.
 // The names are those vga_/dos_compilers/compiled_code.h defines.
 
 #include <llvm/ADT/SmallPtrSet.h>
 #include <llvm/ADT/SmallVector.h>
 #include <llvm/Analysis/CFG.h>
+#include <llvm/Analysis/LoopInfo.h>
+#include <llvm/Analysis/ScalarEvolution.h>
+#include <llvm/Analysis/ScalarEvolutionExpressions.h>
+#include <llvm/Analysis/ValueTracking.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Instructions.h>
@@ -20,7 +27,12 @@
 #include <llvm/IR/PassManager.h>
 #include <llvm/Passes/PassBuilder.h>
 #include <llvm/Passes/PassPlugin.h>
+#include <llvm/Transforms/Scalar/SimplifyCFG.h>
 #include <llvm/Transforms/Utils/BasicBlockUtils.h>
+#include <llvm/Transforms/Utils/Cloning.h>
+#include <llvm/Transforms/Utils/LCSSA.h>
+#include <llvm/Transforms/Utils/LoopSimplify.h>
+#include <llvm/Transforms/Utils/ScalarEvolutionExpander.h>
 
 #include "cycle_costs.h"
 
@@ -247,6 +259,285 @@ class CycleCounting {
   FunctionCallee look_;
 };
 
+// The most a counted loop is charged at once: a look waits at most that long
+// for it (27 ms on the 8086 preset, under half the BIOS's tick; 4 ms on the
+// 386), a timer handler due meanwhile comes in at its end. A longer one runs
+// counted.
+constexpr uint64_t most_cycles_charged_at_once = 1 << 17;
+
+// Once the optimiser has made a loop countable: a loop that turns a number of
+// times known at its entry, each counted block of it once a turn, with no call,
+// no volatile or atomic access of its own and no access that may reach the low
+// memory the BIOS traps (whose handlers read the count), is charged its whole
+// cost at its entry, the turns times a turn's, and runs without its adds and
+// looks, so that the optimiser may vectorise it. Its original runs where the
+// charge would be larger or an access may reach that memory. The count after
+// the loop is the same either way.
+class CountedLoops {
+ public:
+  CountedLoops(Function& function, FunctionAnalysisManager& analyses)
+      : function_(function),
+        module_(*function.getParent()),
+        count_type_(Type::getInt64Ty(function.getContext())),
+        cycles_(module_.getGlobalVariable("vga_processor_clock")),
+        next_look_(module_.getGlobalVariable("vga_compiled_code_next_look")),
+        look_(module_.getFunction("vga_compiled_code_look")),
+        loops_(analyses.getResult<LoopAnalysis>(function)),
+        tree_(analyses.getResult<DominatorTreeAnalysis>(function)),
+        evolution_(analyses.getResult<ScalarEvolutionAnalysis>(function)) {}
+
+  bool charge_at_entry() {
+    if (!cycles_ || !next_look_ || !look_) return false;
+    SmallVector<Loop*, 8> innermost;
+    for (Loop* loop : loops_.getLoopsInPreorder()) {
+      if (loop->isInnermost()) innermost.push_back(loop);
+    }
+    bool changed = false;
+    for (Loop* loop : innermost) changed |= charge_at_entry(*loop);
+    return changed;
+  }
+
+ private:
+  // The addresses [first, end) a loop's access reaches over all its turns.
+  struct Extent {
+    const SCEV* first;
+    const SCEV* end;
+  };
+
+  struct Counting {
+    uint64_t cycles_a_turn = 0;
+    SmallVector<StoreInst*, 8> adds;
+    SmallVector<BranchInst*, 4> looks;
+    SmallVector<Extent, 4> extents;
+  };
+
+  bool is_count_load(const Value* value) const {
+    const auto* load = dyn_cast<LoadInst>(value);
+    return load && load->getPointerOperand() == cycles_ && load->isVolatile() && load->hasOneUse();
+  }
+
+  // The pass's add of a constant: a volatile load of the count, the add, a volatile store.
+  bool is_constant_add(const StoreInst& store) const {
+    const auto* add = dyn_cast<BinaryOperator>(store.getValueOperand());
+    return store.isVolatile() && add && add->getOpcode() == Instruction::Add && add->hasOneUse() &&
+           is_count_load(add->getOperand(0)) && isa<ConstantInt>(add->getOperand(1));
+  }
+
+  // The pass's look: the count against the next look, to a block that calls the
+  // look alone. The successor that skips it, or none where the branch is no look.
+  BasicBlock* past_look(const BranchInst& branch) const {
+    const auto* due = dyn_cast_or_null<ICmpInst>(branch.isConditional() ? branch.getCondition() : nullptr);
+    if (!due || !due->hasOneUse()) return nullptr;
+    const Value* count = due->getOperand(0);
+    const auto* next_look = dyn_cast<LoadInst>(due->getOperand(1));
+    ICmpInst::Predicate predicate = due->getPredicate();
+    if (is_count_load(due->getOperand(1))) {
+      count = due->getOperand(1);
+      next_look = dyn_cast<LoadInst>(due->getOperand(0));
+      predicate = ICmpInst::getSwappedPredicate(predicate);
+    }
+    if (!is_count_load(count) || !next_look || next_look->getPointerOperand() != next_look_ ||
+        !next_look->hasOneUse()) {
+      return nullptr;
+    }
+    unsigned looking = predicate == ICmpInst::ICMP_UGE ? 0 : predicate == ICmpInst::ICMP_ULT ? 1 : 2;
+    if (looking == 2) return nullptr;
+    const BasicBlock* look = branch.getSuccessor(looking);
+    const auto* call = dyn_cast<CallInst>(&look->front());
+    if (!call || call->getCalledFunction() != look_ || look->size() != 2) return nullptr;
+    return branch.getSuccessor(1 - looking);
+  }
+
+  bool is_look_call(const Instruction& instruction) const {
+    const auto* call = dyn_cast<CallInst>(&instruction);
+    return call && call->getCalledFunction() == look_;
+  }
+
+  // What the loop's own accesses reach, where they may reach beyond its frame and its globals.
+  bool add_extent(const Instruction& access, const SCEV* turns, Counting& counting) {
+    const Value* pointer = getLoadStorePointerOperand(&access);
+    const Value* object = getUnderlyingObject(pointer);
+    if (isa<AllocaInst>(object)) return true;
+    if (isa<GlobalVariable>(object) && object != cycles_ && object != next_look_) return true;
+    const DataLayout& layout = module_.getDataLayout();
+    Type* address_type = layout.getIntPtrType(pointer->getType());
+    const SCEV* address = evolution_.getSCEV(const_cast<Value*>(pointer));
+    const SCEV* first = address;
+    const SCEV* last = address;
+    if (!evolution_.isLoopInvariant(address, loop_)) {
+      const auto* recurrence = dyn_cast<SCEVAddRecExpr>(address);
+      if (!recurrence || recurrence->getLoop() != loop_ || !recurrence->isAffine()) return false;
+      first = recurrence->getStart();
+      last = recurrence->evaluateAtIteration(turns, evolution_);
+    }
+    first = evolution_.getPtrToIntExpr(first, address_type);
+    last = evolution_.getPtrToIntExpr(last, address_type);
+    if (isa<SCEVCouldNotCompute>(first) || isa<SCEVCouldNotCompute>(last)) return false;
+    Type* accessed = isa<LoadInst>(access) ? access.getType() : cast<StoreInst>(access).getValueOperand()->getType();
+    const SCEV* size = evolution_.getConstant(address_type, layout.getTypeStoreSize(accessed).getFixedSize());
+    counting.extents.push_back(
+        {evolution_.getUMinExpr(first, last), evolution_.getAddExpr(evolution_.getUMaxExpr(first, last), size)});
+    return isSafeToExpand(counting.extents.back().first, evolution_) &&
+           isSafeToExpand(counting.extents.back().end, evolution_);
+  }
+
+  bool count(const SCEV* turns, Counting& counting) {
+    BasicBlock* latch = loop_->getLoopLatch();
+    BasicBlock* exit = loop_->getUniqueExitBlock();
+    for (BasicBlock* block : loop_->blocks()) {
+      for (Instruction& instruction : *block) {
+        // Values the loop makes are used after it through the exit's PHIs alone.
+        for (const User* user : instruction.users()) {
+          const auto* used_in = cast<Instruction>(user);
+          if (!loop_->contains(used_in) && !(isa<PHINode>(used_in) && used_in->getParent() == exit)) return false;
+        }
+        if (auto* store = dyn_cast<StoreInst>(&instruction); store && store->getPointerOperand() == cycles_) {
+          if (!is_constant_add(*store) || !tree_.dominates(block, latch)) return false;
+          counting.cycles_a_turn +=
+              cast<ConstantInt>(cast<User>(store->getValueOperand())->getOperand(1))->getZExtValue();
+          counting.adds.push_back(store);
+        } else if (auto* branch = dyn_cast<BranchInst>(&instruction); branch && past_look(*branch)) {
+          counting.looks.push_back(branch);
+        } else if (const auto* load = dyn_cast<LoadInst>(&instruction);
+                   load && (load->getPointerOperand() == cycles_ || load->getPointerOperand() == next_look_)) {
+          // Part of an add or a look, which their users check.
+          continue;
+        } else if (isa<LoadInst>(instruction) || isa<StoreInst>(instruction)) {
+          if (instruction.isVolatile() || instruction.isAtomic() || !add_extent(instruction, turns, counting))
+            return false;
+        } else if (const auto* call = dyn_cast<CallBase>(&instruction)) {
+          if (!is_look_call(*call) && !(isa<IntrinsicInst>(call) && !call->mayReadOrWriteMemory())) return false;
+        } else if (instruction.mayReadOrWriteMemory()) {
+          return false;
+        }
+      }
+    }
+    // Every load of the count belongs to an add or a look found.
+    size_t count_loads = 0;
+    for (BasicBlock* block : loop_->blocks()) {
+      for (Instruction& instruction : *block) {
+        const auto* load = dyn_cast<LoadInst>(&instruction);
+        if (load && load->getPointerOperand() == cycles_) ++count_loads;
+      }
+    }
+    return count_loads == counting.adds.size() + counting.looks.size() && !counting.adds.empty();
+  }
+
+  // Whether the loop may run charged at its entry: its turns few enough and its accesses clear of trapped memory.
+  Value* may_charge_at_entry(const SCEV* turns, const Counting& counting, Instruction* before) {
+    SCEVExpander expander(evolution_, module_.getDataLayout(), "counted");
+    IRBuilder<> builder(before);
+    Value* backedges = builder.CreateZExtOrTrunc(expander.expandCodeFor(turns, turns->getType(), before), count_type_);
+    Value* may = builder.CreateICmpULE(
+        backedges, ConstantInt::get(count_type_, most_cycles_charged_at_once / counting.cycles_a_turn - 1));
+    Value* trapped_first = nullptr;
+    Value* trapped_end = nullptr;
+    for (const Extent& extent : counting.extents) {
+      Value* first = expander.expandCodeFor(extent.first, extent.first->getType(), before);
+      Value* end = expander.expandCodeFor(extent.end, extent.end->getType(), before);
+      Type* address_type = first->getType();
+      if (!trapped_first) {
+        trapped_first = builder.CreateLoad(address_type,
+                                           module_.getOrInsertGlobal("vga_compiled_code_trapped_first", address_type));
+        trapped_end =
+            builder.CreateLoad(address_type, module_.getOrInsertGlobal("vga_compiled_code_trapped_end", address_type));
+      }
+      Value* clear =
+          builder.CreateOr(builder.CreateICmpULE(end, trapped_first), builder.CreateICmpUGE(first, trapped_end));
+      may = builder.CreateAnd(may, clear);
+    }
+    backedges_ = backedges;
+    return may;
+  }
+
+  // The loop and a copy of it as it was, the condition choosing the loop.
+  void keep_original(Value* may, BasicBlock* check) {
+    BasicBlock* preheader = SplitBlock(check, check->getTerminator(), &tree_, &loops_, nullptr, "counted.preheader");
+    ValueToValueMapTy map;
+    SmallVector<BasicBlock*, 8> original_blocks;
+    Loop* original = cloneLoopWithPreheader(preheader, check, loop_, map, ".counted", &loops_, &tree_, original_blocks);
+    remapInstructionsInBlocks(original_blocks, map);
+    Instruction* branch = check->getTerminator();
+    BranchInst::Create(preheader, original->getLoopPreheader(), may, branch);
+    branch->eraseFromParent();
+    BasicBlock* exit = loop_->getUniqueExitBlock();
+    tree_.changeImmediateDominator(exit, check);
+    BasicBlock* latch = loop_->getLoopLatch();
+    auto* original_latch = cast<BasicBlock>(map[latch]);
+    for (PHINode& phi : exit->phis()) {
+      Value* value = phi.getIncomingValueForBlock(latch);
+      Value* copy = map.lookup(value);
+      phi.addIncoming(copy ? copy : value, original_latch);
+    }
+  }
+
+  void charge(const Counting& counting) {
+    IRBuilder<> builder(loop_->getLoopPreheader()->getTerminator());
+    Value* turns = builder.CreateAdd(backedges_, ConstantInt::get(count_type_, 1));
+    Value* cycles = builder.CreateMul(turns, ConstantInt::get(count_type_, counting.cycles_a_turn));
+    Value* count = builder.CreateLoad(count_type_, cycles_, true);
+    builder.CreateStore(builder.CreateAdd(count, cycles), cycles_, true);
+    for (StoreInst* store : counting.adds) {
+      auto* add = cast<Instruction>(store->getValueOperand());
+      auto* load = cast<Instruction>(add->getOperand(0));
+      store->eraseFromParent();
+      add->eraseFromParent();
+      load->eraseFromParent();
+    }
+    // The look's block is left unreachable, for the CFG's simplification to remove.
+    for (BranchInst* branch : counting.looks) {
+      auto* due = cast<Instruction>(branch->getCondition());
+      bool skips_when_true = past_look(*branch) == branch->getSuccessor(0);
+      branch->setCondition(ConstantInt::getBool(function_.getContext(), skips_when_true));
+      auto* compared = cast<Instruction>(due->getOperand(0));
+      auto* compared_with = cast<Instruction>(due->getOperand(1));
+      due->eraseFromParent();
+      compared->eraseFromParent();
+      compared_with->eraseFromParent();
+    }
+  }
+
+  bool charge_at_entry(Loop& loop) {
+    loop_ = &loop;
+    BasicBlock* check = loop.getLoopPreheader();
+    BasicBlock* latch = loop.getLoopLatch();
+    BasicBlock* exit = loop.getUniqueExitBlock();
+    if (!check || !latch || loop.getExitingBlock() != latch || !exit || exit->getSinglePredecessor() != latch) {
+      return false;
+    }
+    const SCEV* turns = evolution_.getBackedgeTakenCount(&loop);
+    if (isa<SCEVCouldNotCompute>(turns) || turns->getType()->getIntegerBitWidth() > 64 ||
+        !isSafeToExpand(turns, evolution_)) {
+      return false;
+    }
+    Counting counting;
+    if (!count(turns, counting) || counting.cycles_a_turn > most_cycles_charged_at_once) return false;
+    Value* may = may_charge_at_entry(turns, counting, check->getTerminator());
+    keep_original(may, check);
+    charge(counting);
+    evolution_.forgetLoop(&loop);
+    return true;
+  }
+
+  Function& function_;
+  Module& module_;
+  Type* count_type_;
+  GlobalVariable* cycles_;
+  GlobalVariable* next_look_;
+  Function* look_;
+  LoopInfo& loops_;
+  DominatorTree& tree_;
+  ScalarEvolution& evolution_;
+  Loop* loop_ = nullptr;
+  Value* backedges_ = nullptr;
+};
+
+struct CountedLoopPass : PassInfoMixin<CountedLoopPass> {
+  PreservedAnalyses run(Function& function, FunctionAnalysisManager& analyses) {
+    return CountedLoops(function, analyses).charge_at_entry() ? PreservedAnalyses::none() : PreservedAnalyses::all();
+  }
+};
+
 struct CycleCountingPass : PassInfoMixin<CycleCountingPass> {
   PreservedAnalyses run(Module& module, ModuleAnalysisManager&) {
     CycleCounting counting(module);
@@ -262,10 +553,19 @@ struct CycleCountingPass : PassInfoMixin<CycleCountingPass> {
 
 }  // namespace
 
-// At the pipeline's start, on the code as clang wrote it, at every -O level.
+// The counting at the pipeline's start, on the code as clang wrote it, at every
+// -O level; the counted loops' charge once the optimiser has made them
+// countable, just before it vectorises (above -O0).
 extern "C" LLVM_ATTRIBUTE_WEAK PassPluginLibraryInfo llvmGetPassPluginInfo() {
   return {LLVM_PLUGIN_API_VERSION, "dos-cycle-counting", "1", [](PassBuilder& builder) {
             builder.registerPipelineStartEPCallback(
                 [](ModulePassManager& passes, OptimizationLevel) { passes.addPass(CycleCountingPass()); });
+            builder.registerVectorizerStartEPCallback([](FunctionPassManager& passes, OptimizationLevel) {
+              // Each loop with a preheader and exits of its own, its values used past it through their PHIs.
+              passes.addPass(LoopSimplifyPass());
+              passes.addPass(LCSSAPass());
+              passes.addPass(CountedLoopPass());
+              passes.addPass(SimplifyCFGPass());
+            });
           }};
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "dos/timer_interrupts.h"
+#include "machine/address_space.h"
 #include "machine/processor.h"
 
 // The pass adds to the count as the first word of vga_processor_clock.
@@ -20,6 +21,9 @@ constexpr uint64_t cycles_between_looks = 2000;
 }  // namespace
 
 uint64_t vga_compiled_code_next_look = UINT64_MAX;
+const uintptr_t vga_compiled_code_trapped_first = machine::low_memory_host_base & ~uintptr_t{0xFFF};
+const uintptr_t vga_compiled_code_trapped_end =
+    (machine::low_memory_host_base + machine::low_memory_size + 0xFFF) & ~uintptr_t{0xFFF};
 
 void vga_compiled_code_look() {
   machine::ProcessorClock& clock = machine::processor_clock;
