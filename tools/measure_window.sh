@@ -159,8 +159,12 @@ stop
 printf '%-50s %7.0f\n' "picshow's frames a second in the window, full speed" "$(calculate "($last - $first) / 2 / 5")"
 
 # tests/dos_programs/fire.c waits for the vertical retrace before each frame,
-# polling 3DAh through every scan line; at full speed that wait must sleep as
-# the paced one at VGA_CPU=386 does. Its frames over 5 s as picshow's, a kbhit
+# polling 3DAh through every scan line; at full speed that wait must sleep, as
+# the paced one at VGA_CPU=386 does. A wait that spins takes a whole core; one
+# that sleeps leaves the display's share and the looks that the compiler pass
+# puts in fire's loops, 6.4 % here. Since the pass counts fire's own work, at
+# VGA_CPU=386 it no longer keeps 70 frames a second, so that figure is shown
+# beside it, not taken as its limit. Its frames over 5 s as picshow's, a kbhit
 # a frame.
 start fire VGA_CPU=386
 sleep 1
@@ -180,8 +184,8 @@ press Pause
 sleep 0.5
 last=$(frames)
 stop
-report "fire's retrace wait at full speed, 10 s: the process's CPU" "$cpu" "$(awk "BEGIN { printf \"%.1f\", $paced_cpu + 2 }")" %
-note "  at VGA_CPU=386, the limit less 2 points" "$paced_cpu" %
+report "fire's retrace wait at full speed, 10 s: the process's CPU" "$cpu" 10 %
+note "  at VGA_CPU=386, a few frames a second" "$paced_cpu" %
 fire_frames=$(calculate "($last - $first) / 5")
 note "  its frames a second" "$fire_frames" ""
 report "  the frames a second it falls short of 70.086" "$(calculate "70.086 - $fire_frames")" 1 ""
