@@ -3,6 +3,8 @@
 #   tests/build_test.sh presets      every build preset runs its build in parallel
 #   tests/build_test.sh first-build  tools/run.sh on a checkout never built says
 #                                    that it builds once, and builds only the program
+#   tests/build_test.sh runpath PROGRAM...  no program looks for its libraries in
+#                                    the folder it runs in (an empty RUNPATH entry)
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 . "$checkout/tests/support/copy_checkout.sh"
@@ -48,9 +50,20 @@ check_first_build() {
   [ ! -s "$scratch/second.err" ] || fail "the second run said: $(cat "$scratch/second.err")"
 }
 
+# A library of the same name in the folder a program runs in must not be loaded.
+check_runpath() {
+  local program runpath
+  for program in "$@"; do
+    runpath=$(readelf -d "$program" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
+    [ -z "$runpath" ] || [[ ":$runpath:" != *::* && ":$runpath:" != *:.:* ]] ||
+      fail "$program looks in the current folder: [$runpath]"
+  done
+}
+
 case "${1:-}" in
   presets) check_presets ;;
   first-build) check_first_build ;;
-  *) echo "usage: tests/build_test.sh presets|first-build" >&2; exit 2 ;;
+  runpath) shift; check_runpath "$@" ;;
+  *) echo "usage: tests/build_test.sh presets|first-build|runpath PROGRAM..." >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ]
