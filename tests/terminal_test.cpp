@@ -24,6 +24,7 @@
 #include "machine/code_page_437.h"
 #include "machine/vga.h"
 #include "support/eventually.h"
+#include "support/guard_settings.h"
 #include "support/key_presses.h"
 #include "support/output_files.h"
 #include "support/program_run.h"
@@ -787,13 +788,7 @@ TEST(TerminalDisplay, TheFlashGuardHoldsALargeStrobingSquareToThreeFlashesASecon
   // The tests' strobe in 80 x 30 cells, taken as 10 x 20 screen pixels each:
   // its 96 x 96 square covers over a quarter of a 10-degree field, its 12 x 12
   // one less; both strobe ten times a second.
-  struct Case {
-    const char* name;
-    Environment settings;
-    bool guarded;
-  };
-  const Case cases[] = {{"by default", {}, true}, {"VGA_FLASH_GUARD=off", {{"VGA_FLASH_GUARD", "off"}}, false}};
-  for (const Case& c : cases) {
+  for (const GuardSetting& c : guard_settings) {
     SCOPED_TRACE(c.name);
     PaneRun run("strobe", c.settings);
     Tmux tmux(80, 30, run);

@@ -20,6 +20,7 @@
 #include "picture/png.h"
 #include "support/flash_count.h"
 #include "support/gif_reading.h"
+#include "support/guard_settings.h"
 #include "support/output_files.h"
 #include "support/private_x_server.h"
 #include "support/program_run.h"
@@ -866,13 +867,7 @@ TEST_F(Window, TheFlashGuardKeepsPicshowAtFullSpeedToThreeFlashesASecond) {
 TEST_F(Window, TheFlashGuardHoldsALargeStrobingSquareToThreeFlashesASecondAndLeavesASmallOneAlone) {
   // The tests' strobe: a 96 x 96 square, over a quarter of a 10-degree field
   // in a 1280 x 960 window, and a 12 x 12 one, each strobing ten times a second.
-  struct Case {
-    const char* name;
-    Environment settings;
-    bool guarded;
-  };
-  const Case cases[] = {{"by default", {}, true}, {"VGA_FLASH_GUARD=off", {{"VGA_FLASH_GUARD", "off"}}, false}};
-  for (const Case& c : cases) {
+  for (const GuardSetting& c : guard_settings) {
     SCOPED_TRACE(c.name);
     WindowRun run("strobe", c.settings);
     ASSERT_TRUE(run.wait_for_window());
