@@ -177,17 +177,33 @@ TEST(Outputs, AFifoWhoseReaderLeavesIsOneLineAndStatus2) {
   }
 }
 
+// Two outputs of a run of facepair that are one file: what the run names them by, and
+// the line that says so.
+struct SameFileCase {
+  std::string keys;
+  Environment settings;
+  std::string message;
+};
+
+// The run stops before it starts, with status 2 and that one line.
+void expect_refused_as_one_file(const std::string& keys, const Environment& settings, const std::string& message) {
+  Launch launch;
+  launch.program = "facepair";
+  launch.settings = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", keys}};
+  launch.settings.insert(launch.settings.end(), settings.begin(), settings.end());
+  launch.error_path = scratch_path("error.output");
+  pid_t child = start_program(launch);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(shell_status(wait_for_program(child)), 2);
+  EXPECT_EQ(file_contents(launch.error_path), message + " are one file; give each output a file of its own\n");
+}
+
 TEST(Outputs, TwoOutputsInOneFileStopTheRunBeforeItStarts) {
   std::string trace = scratch_path("run.trace");
   std::string link_to_trace = scratch_path("link.trace");
   fs::create_symlink(trace, link_to_trace);
   std::string shot = scratch_path("a.png");
-  struct Case {
-    std::string keys;
-    Environment settings;
-    std::string message;
-  };
-  const Case cases[] = {
+  const SameFileCase cases[] = {
       {"shot:" + trace + " esc x", {{"VGA_TRACE", trace}},
        "VGA_KEYS: the shot " + quoted_in_message(trace) + " and the trace " + quoted_in_message(trace)},
       {"esc dump:" + link_to_trace + " x", {{"VGA_TRACE", trace}},
@@ -204,19 +220,11 @@ TEST(Outputs, TwoOutputsInOneFileStopTheRunBeforeItStarts) {
       {"shot:" + shot + " esc record:" + shot + " x", {{"VGA_TRACE", trace}, {"VGA_CPU", "386"}},
        "VGA_KEYS: the recording " + quoted_in_message(shot) + " and the shot " + quoted_in_message(shot)},
   };
-  for (const Case& c : cases) {
+  for (const SameFileCase& c : cases) {
     SCOPED_TRACE(c.message);
     // An earlier run's trace, which a run that does not start leaves alone.
     write_text(trace, "an earlier trace\n");
-    Launch launch;
-    launch.program = "facepair";
-    launch.settings = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", c.keys}};
-    launch.settings.insert(launch.settings.end(), c.settings.begin(), c.settings.end());
-    launch.error_path = scratch_path("error.output");
-    pid_t child = start_program(launch);
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(shell_status(wait_for_program(child)), 2);
-    EXPECT_EQ(file_contents(launch.error_path), c.message + " are one file; give each output a file of its own\n");
+    expect_refused_as_one_file(c.keys, c.settings, c.message);
     EXPECT_EQ(file_contents(trace), "an earlier trace\n");
   }
 
@@ -237,12 +245,7 @@ TEST(Outputs, ALinkToAnOutputNotMadeYetIsThatOutputsFile) {
   fs::create_symlink(trace, absolute);
   fs::create_symlink(fs::path(trace).filename(), relative);
   fs::create_symlink(fs::path(relative).filename(), chained);
-  struct Case {
-    std::string keys;
-    Environment settings;
-    std::string message;
-  };
-  const Case cases[] = {
+  const SameFileCase cases[] = {
       {"esc x", {{"VGA_RECORD", absolute}, {"VGA_CPU", "386"}},
        "VGA_RECORD: the recording " + quoted_in_message(absolute) + " and the trace " + quoted_in_message(trace)},
       {"shot:" + relative + " esc x", {},
@@ -252,18 +255,12 @@ TEST(Outputs, ALinkToAnOutputNotMadeYetIsThatOutputsFile) {
       {"esc x", {{"VGA_LATENCY_LOG", chained}},
        "VGA_LATENCY_LOG: the latency log " + quoted_in_message(chained) + " and the trace " + quoted_in_message(trace)},
   };
-  for (const Case& c : cases) {
+  for (const SameFileCase& c : cases) {
     SCOPED_TRACE(c.message);
     fs::remove(trace);
-    Launch launch;
-    launch.program = "facepair";
-    launch.settings = {{"VGA_DISPLAY", "none"}, {"VGA_KEYS", c.keys}, {"VGA_TRACE", trace}};
-    launch.settings.insert(launch.settings.end(), c.settings.begin(), c.settings.end());
-    launch.error_path = scratch_path("error.output");
-    pid_t child = start_program(launch);
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(shell_status(wait_for_program(child)), 2);
-    EXPECT_EQ(file_contents(launch.error_path), c.message + " are one file; give each output a file of its own\n");
+    Environment settings = c.settings;
+    settings.emplace_back("VGA_TRACE", trace);
+    expect_refused_as_one_file(c.keys, settings, c.message);
     EXPECT_FALSE(fs::exists(trace));
   }
 }
